@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Leafcraft with warnings as errors and runs
+# every test, then builds and runs them all again under AddressSanitizer and
+# UndefinedBehaviorSanitizer. The benchmarks are built too, but not run.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="$(nproc)"
+
+bash "$root/scripts/setup.sh"
+
+run_tests() {
+    local build="$1"
+    shift
+    cmake -S "$root" -B "$build" -G Ninja -DLEAFCRAFT_WERROR=ON "$@"
+    cmake --build "$build" -j "$jobs"
+    ctest --test-dir "$build" --output-on-failure -j "$jobs"
+}
+
+echo "== Tests =="
+run_tests "$root/build/test" -DCMAKE_BUILD_TYPE=Debug -DLEAFCRAFT_BENCH=ON
+
+echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+run_tests "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DLEAFCRAFT_SANITIZE=ON

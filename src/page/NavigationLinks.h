@@ -1,0 +1,31 @@
+#pragma once
+
+#include "page/PageInputs.h"
+
+#include <stdexcept>
+
+namespace leafcraft {
+
+// A page could not be composed: the page index text does not read as an integer.
+class CompositionError : public std::runtime_error {
+public:
+    explicit CompositionError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// Reads a page index text as a decimal integer: an optional sign, then one or
+// more digits, nothing else. Throws CompositionError for any other text, the
+// empty text included, and for a number out of the range of int.
+int PageNumber(const Text& indexText);
+
+// The target of the back link at the foot of card `card` (1 to CardCount):
+// the previous card, or the last card of the previous page, or for card 1 of
+// page 0 the last card of the deck named by the base name alone.
+// Throws CompositionError when it needs IndexText as a number and it is not one.
+Text BackTarget(const PageInputs& page, int card);
+
+// The target of the forward link at the foot of card `card`: the next card, or
+// for the last card the deck of the next page.
+// Throws CompositionError when it needs IndexText as a number and it is not one.
+Text NextTarget(const PageInputs& page, int card);
+
+} // namespace leafcraft

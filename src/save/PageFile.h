@@ -1,0 +1,46 @@
+#pragma once
+
+#include "save/CodePage.h"
+#include "save/SaveError.h"
+
+#include "page/PageInputs.h"
+
+namespace leafcraft {
+
+// The platform's path delimiter: "\" on Windows, "/" elsewhere.
+#ifdef _WIN32
+inline constexpr char kPathDelimiter = '\\';
+#else
+inline constexpr char kPathDelimiter = '/';
+#endif
+
+// Tells whether a byte opens a two-byte character of the user's narrow code page.
+using LeadBytePredicate = bool (*)(unsigned char);
+
+// The page file's name: the base name, the page index text and ".wml", joined
+// as they are; ".wml" is appended even where the base name already ends with it.
+Text PageFileName(const Text& baseName, const Text& indexText);
+
+// The path of a page file: the working directory, the path delimiter unless the
+// directory already ends with one, and the file name. An empty directory gives
+// the delimiter and the name. Nothing is expanded, normalised or checked.
+Text PagePath(const Text& workDir, const Text& pageFileName);
+
+// As PagePath, for a given delimiter and double-byte code page: a delimiter
+// byte that is the second byte of a two-byte character is not a delimiter.
+// `isLeadByte` may be null for a code page whose characters never hold the
+// delimiter byte (single-byte code pages, UTF-8).
+Text JoinPath(const Text& workDir, const Text& pageFileName, char delimiter,
+              LeadBytePredicate isLeadByte);
+
+// Writes `deckText`, narrow text of `codePage`, as UTF-8 into the file at
+// `pagePath`, creating it or replacing it whole. The new file is written beside
+// the old one and takes its place only when complete, so on any failure an
+// existing file is left byte for byte as it was and no other file remains.
+// Throws SaveError when the deck is not valid text of its code page, or the
+// file cannot be created, written or put in place (a missing directory, which
+// is never created; a name the file system refuses; a read-only file or
+// directory; a path naming a directory; a full disk).
+void WritePageFile(const Text& pagePath, const Text& deckText, CodePage codePage = kUserCodePage);
+
+} // namespace leafcraft

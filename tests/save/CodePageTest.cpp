@@ -1,0 +1,46 @@
+#include "save/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+namespace leafcraft {
+namespace {
+
+TEST(ToUtf8, ConvertsEachCharacterOfTheCodePage) {
+    struct Row {
+        const char* codePage;
+        std::string narrow;
+        std::string utf8;
+    };
+    const Row rows[] = {
+        {"windows-1251", "\xC4", "\xD0\x94"},          // Д
+        {"windows-1251", "\xB9", "\xE2\x84\x96"},      // №
+        {"windows-1251", "<a>\xCF\xF0\xE8\r\n", "<a>\xD0\x9F\xD1\x80\xD0\xB8\r\n"}, // При
+        {"windows-1252", "caf\xE9 \x80", "caf\xC3\xA9 \xE2\x82\xAC"}, // café €
+        {"Shift_JIS", "\x95\x5C", "\xE8\xA1\xA8"},     // 表
+        {"", "Привет ☺ 𝄞", "Привет ☺ 𝄞"},            // the user's own: UTF-8 here
+        {"", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.codePage) + ": " + row.narrow);
+        const std::optional<std::string> utf8 = ToUtf8(row.narrow, row.codePage);
+        ASSERT_TRUE(utf8.has_value());
+        EXPECT_EQ(*utf8, row.utf8);
+    }
+}
+
+TEST(ToUtf8, RefusesTextThatIsNotValidInItsCodePage) {
+    EXPECT_FALSE(ToUtf8("\xFF", kUserCodePage).has_value());
+    EXPECT_FALSE(ToUtf8("ok \xD0", kUserCodePage).has_value()); // cut in the middle of a character
+    EXPECT_FALSE(ToUtf8("\x81\x20", "Shift_JIS").has_value());  // no character 81 20
+    EXPECT_FALSE(ToUtf8("a", "no-such-code-page").has_value());
+}
+
+TEST(DecodeText, GivesTheCharacters) {
+    EXPECT_EQ(DecodeText("\xC4\xE0", "windows-1251"), QString::fromUtf8("Да"));
+    EXPECT_EQ(DecodeText("Да", kUserCodePage), QString::fromUtf8("Да"));
+}
+
+} // namespace
+} // namespace leafcraft

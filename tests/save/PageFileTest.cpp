@@ -1,0 +1,249 @@
+#include "save/PageFile.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace leafcraft {
+namespace {
+
+using test::ReadFile;
+using test::RunAsUnprivileged;
+using test::TempDir;
+using test::WriteFile;
+
+std::string Fixture(const std::string& name) { return ReadFile(std::string(LEAFCRAFT_FIXTURES) + "/" + name); }
+
+// Shift_JIS: bytes 81-9F and E0-FC open a two-byte character whose second byte may be 5C, "\".
+bool ShiftJisLeadByte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+TEST(PageFileName, JoinsBaseNameIndexTextAndExtension) {
+    EXPECT_EQ(PageFileName("index", "1"), "index1.wml");
+    EXPECT_EQ(PageFileName("page.wml", "2"), "page.wml2.wml");
+    EXPECT_EQ(PageFileName(" Мои стр ", "999"), " Мои стр 999.wml");
+    EXPECT_EQ(PageFileName("", "0"), "0.wml");
+}
+
+struct PathRow {
+    const char* workDir;
+    char delimiter;
+    LeadBytePredicate isLeadByte;
+    const char* path;
+};
+
+class JoinPathRows : public ::testing::TestWithParam<PathRow> {};
+
+TEST_P(JoinPathRows, AddsTheDelimiterOnlyWhereTheDirectoryLacksIt) {
+    const PathRow& row = GetParam();
+    EXPECT_EQ(JoinPath(row.workDir, "index1.wml", row.delimiter, row.isLeadByte), row.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, JoinPathRows,
+    ::testing::Values(
+        // Linux
+        PathRow{"/home/ann/pages", '/', nullptr, "/home/ann/pages/index1.wml"},
+        PathRow{"/home/ann/pages/", '/', nullptr, "/home/ann/pages/index1.wml"},
+        PathRow{"/", '/', nullptr, "/index1.wml"},
+        PathRow{"", '/', nullptr, "/index1.wml"},
+        PathRow{"pages", '/', nullptr, "pages/index1.wml"},
+        PathRow{"страницы", '/', nullptr, "страницы/index1.wml"},
+        PathRow{"a\\", '/', nullptr, "a\\/index1.wml"},
+        // Windows
+        PathRow{"C:\\pages", '\\', nullptr, "C:\\pages\\index1.wml"},
+        PathRow{"C:\\pages\\", '\\', nullptr, "C:\\pages\\index1.wml"},
+        PathRow{"C:/pages/", '\\', nullptr, "C:/pages/\\index1.wml"},
+        PathRow{"", '\\', nullptr, "\\index1.wml"},
+        PathRow{"pages", '\\', nullptr, "pages\\index1.wml"},
+        // A double-byte code page: 95 5C is one character, not a delimiter.
+        PathRow{"C:\\\x95\x5C", '\\', &ShiftJisLeadByte, "C:\\\x95\x5C\\index1.wml"},
+        PathRow{"C:\\\x95\x5C\\", '\\', &ShiftJisLeadByte, "C:\\\x95\x5C\\index1.wml"},
+        PathRow{"C:\\a\\", '\\', &ShiftJisLeadByte, "C:\\a\\index1.wml"},
+        PathRow{"\x95", '\\', &ShiftJisLeadByte, "\x95\\index1.wml"}));
+
+TEST(PagePath, UsesThisPlatformsDelimiter) {
+    EXPECT_EQ(PagePath("pages", "index1.wml"), std::string("pages") + kPathDelimiter + "index1.wml");
+    EXPECT_EQ(PagePath("", "index1.wml"), std::string(1, kPathDelimiter) + "index1.wml");
+}
+
+class WritePageFileTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    const std::string path = dir / "index5.wml";
+};
+
+TEST_F(WritePageFileTest, WritesTheDeckBytesAndNothingElse) {
+    const std::string deck = Fixture("forecast-page5.wml");
+    WritePageFile(path, deck);
+    EXPECT_EQ(ReadFile(path), deck);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"index5.wml"});
+}
+
+TEST_F(WritePageFileTest, TextOfTheUserCodePageComesOutUnchangedOnLinux) {
+    const std::string deck = "<p>Привет, № 5 — ☺ 𝄞 &amp;</p>\r\n";
+    WritePageFile(path, deck);
+    EXPECT_EQ(ReadFile(path), deck);
+}
+
+TEST_F(WritePageFileTest, ConvertsFromTheGivenCodePageToUtf8) {
+    WritePageFile(path, "\xC4 \xB9 a\r\n", "windows-1251"); // Д № a
+    EXPECT_EQ(ReadFile(path), "\xD0\x94 \xE2\x84\x96 a\r\n");
+}
+
+TEST_F(WritePageFileTest, AnEmptyDeckGivesAnEmptyFile) {
+    WritePageFile(path, "");
+    EXPECT_EQ(ReadFile(path), "");
+}
+
+TEST_F(WritePageFileTest, ReplacesAnExistingFileWhole) {
+    WritePageFile(path, Fixture("forecast-page5.wml"));
+    WritePageFile(path, "<wml/>");
+    EXPECT_EQ(ReadFile(path), "<wml/>");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"index5.wml"});
+}
+
+TEST_F(WritePageFileTest, ARelativePathIsTakenFromTheCurrentDirectory) {
+    const int status = RunAsUnprivileged([&] {
+        if (::chdir(dir.path().c_str()) != 0)
+            return 2;
+        std::filesystem::create_directory("pages");
+        WritePageFile(PagePath("pages", "index1.wml"), "<wml/>");
+        return 0;
+    });
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(ReadFile(dir / "pages/index1.wml"), "<wml/>");
+}
+
+TEST_F(WritePageFileTest, TextThatIsNotValidInItsCodePageIsNotWritten) {
+    WriteFile(path, "earlier page");
+    EXPECT_THROW(WritePageFile(path, "<wml>\xFF\xFE</wml>"), SaveError);
+    EXPECT_THROW(WritePageFile(path, "<wml/>", "no-such-code-page"), SaveError);
+    EXPECT_EQ(ReadFile(path), "earlier page");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"index5.wml"});
+}
+
+// Every way the file system can refuse a page file. Each case runs in a child
+// process as an unprivileged user, so that file modes count even when the
+// tests run as root; the child exits 0 when WritePageFile threw SaveError
+// carrying the path.
+struct Refusal {
+    const char* name;
+    // Prepares the directory and returns the page path to write.
+    std::function<std::string(const TempDir&)> prepare;
+    // The entries the directory must hold afterwards.
+    std::vector<std::string> entriesAfter;
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
+
+class RefusedWrite : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusedWrite, FailsAndLeavesTheDirectoryAsItWas) {
+    TempDir dir;
+    const std::string path = GetParam().prepare(dir);
+    std::error_code noSuchFile;
+    const std::string earlier =
+        std::filesystem::is_regular_file(path, noSuchFile) ? ReadFile(path) : std::string();
+
+    const int status = RunAsUnprivileged([&] {
+        try {
+            WritePageFile(path, Fixture("forecast-page5.wml"));
+        } catch (const SaveError& error) {
+            return error.path() == path && !error.reason().empty() ? 0 : 3;
+        }
+        return 4;
+    });
+
+    EXPECT_EQ(status, 0) << "3: error without path or reason, 4: no error";
+    EXPECT_EQ(dir.entries(), GetParam().entriesAfter);
+    if (!earlier.empty()) {
+        EXPECT_EQ(ReadFile(path), earlier);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSystem, RefusedWrite,
+    ::testing::Values(
+        Refusal{"MissingDirectory", [](const TempDir& d) { return d / "missing/index1.wml"; }, {}},
+        Refusal{"NameTooLong",
+                [](const TempDir& d) { return d / (std::string(300, 'x') + "1.wml"); },
+                {}},
+        Refusal{"PathNamesADirectory",
+                [](const TempDir& d) {
+                    std::filesystem::create_directory(d / "index1.wml");
+                    return d / "index1.wml";
+                },
+                {"index1.wml"}},
+        Refusal{"ReadOnlyFileInAWritableDirectory",
+                [](const TempDir& d) {
+                    WriteFile(d / "index1.wml", "earlier page");
+                    ::chmod((d / "index1.wml").c_str(), 0444);
+                    return d / "index1.wml";
+                },
+                {"index1.wml"}},
+        Refusal{"ReadOnlyDirectory",
+                [](const TempDir& d) {
+                    std::filesystem::create_directory(d / "pages");
+                    WriteFile(d / "pages/index1.wml", "earlier page");
+                    ::chmod((d / "pages/index1.wml").c_str(), 0666);
+                    ::chmod((d / "pages").c_str(), 0555);
+                    return d / "pages/index1.wml";
+                },
+                {"pages"}},
+        Refusal{"FileThatIsADirectoryOnTheWay",
+                [](const TempDir& d) {
+                    WriteFile(d / "pages", "a file, not a directory");
+                    return d / "pages/index1.wml";
+                },
+                {"pages"}}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+// A full disk, made real by a limit on the size of files this process may write.
+class FullDisk : public WritePageFileTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved_), 0);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    void TearDown() override {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    void LimitFileSize(rlim_t bytes) {
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = SIG_DFL;
+};
+
+TEST_F(FullDisk, LeavesTheEarlierPageAndNoOtherFile) {
+    WriteFile(path, "earlier page");
+    LimitFileSize(100);
+    EXPECT_THROW(WritePageFile(path, Fixture("forecast-page5.wml")), SaveError);
+    EXPECT_EQ(ReadFile(path), "earlier page");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"index5.wml"});
+}
+
+TEST_F(FullDisk, LeavesNoFileWhereThereWasNone) {
+    LimitFileSize(100);
+    EXPECT_THROW(WritePageFile(path, Fixture("forecast-page5.wml")), SaveError);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{});
+}
+
+} // namespace
+} // namespace leafcraft

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace leafcraft::test {
+
+// A fresh directory under the system's temporary directory for one test,
+// removed with everything in it when the object goes. It is open to every user,
+// so a child process running as an unprivileged user can work in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // The path of `name` inside the directory.
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    // The names of the entries in the directory, sorted.
+    std::vector<std::string> entries() const;
+
+private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+// Runs `body` in a child process and returns its exit status (or 128 + signal).
+// When the tests run as root, the child first becomes the unprivileged user
+// "nobody", so that file modes apply to it as they do to a user.
+int RunAsUnprivileged(const std::function<int()>& body);
+
+} // namespace leafcraft::test
