@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QStringList>
+
+namespace leafcraft {
+
+// A card's text box: words wrap at the box's width, a vertical scroll bar and
+// no sideways scrolling; Enter starts a new line and Tab leaves the box.
+class TCardMemo : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    // The longest line a card takes; the rest of a longer line is dropped.
+    static constexpr int kMaxLineLength = 4096;
+
+    explicit TCardMemo(QWidget* parent = nullptr);
+
+    // The lines the box displays, top to bottom: every line break the user
+    // typed and every place the box wraps a long line ends a line, and a wrap
+    // adds or removes no character. An empty last line is left out, so an
+    // empty box has no lines. Each line is cut at kMaxLineLength characters.
+    QStringList lineList();
+};
+
+} // namespace leafcraft

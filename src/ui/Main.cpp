@@ -1,0 +1,314 @@
+#include "ui/Main.h"
+
+#include "ui/CardMemo.h"
+#include "ui/DirectoryEdit.h"
+#include "ui/Icons.h"
+#include "ui/MessageBoxes.h"
+#include "ui/SpinEdit.h"
+
+#include "page/Deck.h"
+#include "save/PageFile.h"
+#include "save/SaveMessages.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <exception>
+
+namespace leafcraft {
+
+TMainFrame* MainFrame = nullptr;
+int CardCount = kStartCardCount;
+
+namespace {
+
+constexpr char kWindowCaption[] = "Deckwright 1.1";
+constexpr char kAuthorCaption[] = " Автор ";
+constexpr char kTitleCaption[] = " Заголовок ";
+constexpr char kCardCaptions[3][16] = {"Карта 1", "Карта 2", "Карта 3"};
+constexpr char kCardCountCaption[] = " Карт ";
+constexpr char kTwoCaption[] = "2";
+constexpr char kThreeCaption[] = "3";
+constexpr char kSaveCaption[] = "Сохранить";
+constexpr char kClearCaption[] = "Очистить";
+constexpr char kExitCaption[] = "Выход";
+constexpr char kWorkDirCaption[] = " Рабочий каталог ";
+constexpr char kFileNameCaption[] = " Имя файла ";
+constexpr char kStartBaseName[] = "index";
+constexpr char kExtensionCaption[] = ".wml";
+constexpr char kStatusLine[] = "Страницы WML 1.1 для WAP-телефонов";
+
+constexpr char kCardTextName[] = "memText";
+constexpr int kThirdCardTab = 2;
+
+// Places and sizes are given for a dialog font 13 pixels high, and scale with
+// the font the window really gets.
+constexpr double kDesignTextHeight = 13.0;
+constexpr int kClientWidth = 377;
+constexpr int kClientHeight = 343;
+constexpr double kDialogFontPoints = 8.0;
+
+QString Tr(const char* text) { return QString::fromUtf8(text); }
+
+// 8-bit text in the user's code page, as the rest of the program takes it.
+Text ToText(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+class Placer {
+public:
+    explicit Placer(const QFont& font)
+        : scale_(QFontMetrics(font).height() / kDesignTextHeight) {}
+
+    int operator()(int designPixels) const {
+        return static_cast<int>(std::lround(designPixels * scale_));
+    }
+    void place(QWidget* widget, int left, int top, int width, int height) const {
+        widget->setGeometry((*this)(left), (*this)(top), (*this)(width), (*this)(height));
+    }
+
+private:
+    double scale_;
+};
+
+template <typename Widget, typename... Args>
+Widget* Make(QWidget* parent, const char* name, Args&&... args) {
+    auto* widget = new Widget(std::forward<Args>(args)..., parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QFont BoldFont(QFont font) {
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+TMainFrame::TMainFrame(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowTitle(Tr(kWindowCaption));
+    setWindowIcon(ApplicationIcon());
+    QFont dialogFont = font();
+    dialogFont.setPointSizeF(kDialogFontPoints);
+    setFont(dialogFont);
+    const Placer at(dialogFont);
+
+    gbAuthor = Make<QGroupBox>(this, "gbAuthor", Tr(kAuthorCaption));
+    at.place(gbAuthor, 16, 64, 169, 49);
+    edtAuthor = Make<QLineEdit>(gbAuthor, "edtAuthor");
+    at.place(edtAuthor, 16, 16, 137, 21);
+
+    gbTitle = Make<QGroupBox>(this, "gbTitle", Tr(kTitleCaption));
+    at.place(gbTitle, 192, 64, 169, 49);
+    edtTitle = Make<QLineEdit>(gbTitle, "edtTitle");
+    at.place(edtTitle, 16, 16, 137, 21);
+
+    tcCards = Make<QTabWidget>(this, "tcCards");
+    at.place(tcCards, 16, 120, 241, 193);
+    QWidget** sheets[] = {&TabSheet1, &TabSheet2, &TabSheet3};
+    TCardMemo** memos[] = {&memText1, &memText2, &memText3};
+    for (int i = 0; i < 3; ++i) {
+        *sheets[i] = new QWidget;
+        (*sheets[i])->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
+        *memos[i] = Make<TCardMemo>(*sheets[i], "");
+        (*memos[i])->setObjectName(Tr(kCardTextName) + QString::number(i + 1));
+        at.place(*memos[i], 12, 12, 209, 141);
+        tcCards->addTab(*sheets[i], Tr(kCardCaptions[i]));
+    }
+    tcCards->setCurrentIndex(0);
+
+    gbCardCount = Make<QGroupBox>(this, "gbCardCount", Tr(kCardCountCaption));
+    at.place(gbCardCount, 264, 120, 97, 49);
+    rbtnTwo = Make<QRadioButton>(gbCardCount, "rbtnTwo", Tr(kTwoCaption));
+    at.place(rbtnTwo, 16, 20, 33, 17);
+    rbtnThree = Make<QRadioButton>(gbCardCount, "rbtnThree", Tr(kThreeCaption));
+    at.place(rbtnThree, 56, 20, 33, 17);
+    rbtnThree->setChecked(true);
+
+    btnSave = Make<QPushButton>(this, "btnSave", SaveGlyph(), Tr(kSaveCaption));
+    at.place(btnSave, 264, 223, 97, 26);
+    btnSave->setFont(BoldFont(dialogFont));
+    btnSave->setDefault(true);
+    btnClear = Make<QPushButton>(this, "btnClear", ClearGlyph(), Tr(kClearCaption));
+    at.place(btnClear, 264, 255, 97, 26);
+    btnExit = Make<QPushButton>(this, "btnExit", ExitGlyph(), Tr(kExitCaption));
+    at.place(btnExit, 264, 287, 97, 26);
+    // A focused button answers Enter itself: Save, or Clear and Exit while they have the focus.
+    for (QPushButton* button : {btnSave, btnClear, btnExit}) {
+        button->setAutoDefault(true);
+        button->setIconSize(QSize(at(16), at(16)));
+    }
+
+    gbWorkDir = Make<QGroupBox>(this, "gbWorkDir", Tr(kWorkDirCaption));
+    at.place(gbWorkDir, 15, 8, 170, 49);
+    edtWorkDir = Make<TDirectoryEdit>(gbWorkDir, "edtWorkDir");
+    at.place(edtWorkDir, 16, 16, 137, 21);
+
+    gbFileName = Make<QGroupBox>(this, "gbFileName", Tr(kFileNameCaption));
+    at.place(gbFileName, 192, 8, 169, 49);
+    edtFileName = Make<QLineEdit>(gbFileName, "edtFileName", Tr(kStartBaseName));
+    at.place(edtFileName, 16, 16, 57, 21);
+    spinIndex = Make<TSpinEdit>(gbFileName, "spinIndex");
+    at.place(spinIndex, 80, 16, 41, 21);
+    lblWml = Make<QLabel>(gbFileName, "lblWml", Tr(kExtensionCaption));
+    lblWml->setFont(BoldFont(dialogFont));
+    at.place(lblWml, 128, 19, 26, 13);
+    // The label takes the width its text needs in the font it really gets.
+    lblWml->resize(std::max(lblWml->width(), lblWml->sizeHint().width()), lblWml->height());
+
+    StatusBar = Make<QStatusBar>(this, "StatusBar");
+    at.place(StatusBar, 0, 324, kClientWidth, 19);
+    StatusBar->setSizeGripEnabled(false);
+    StatusBar->addWidget(new QLabel(Tr(kStatusLine)), 1);
+
+    setFixedSize(at(kClientWidth), at(kClientHeight));
+
+    edtAuthor->setFocus();
+
+    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(btnSave); });
+    connect(btnClear, &QPushButton::clicked, this, [this] { btnClearClick(btnClear); });
+    connect(btnExit, &QPushButton::clicked, this, [this] { btnExitClick(btnExit); });
+    connect(rbtnTwo, &QRadioButton::toggled, this, [this](bool selected) {
+        if (selected)
+            rbtnTwoClick(rbtnTwo);
+    });
+    connect(rbtnThree, &QRadioButton::toggled, this, [this](bool selected) {
+        if (selected)
+            rbtnThreeClick(rbtnThree);
+    });
+    connect(edtFileName, &QLineEdit::textChanged, this,
+            [this] { edtFileNameChange(edtFileName); });
+
+    FormCreate(this);
+}
+
+void TMainFrame::FormCreate(QObject* /*Sender*/) {
+    edtWorkDir->setText(QDir::toNativeSeparators(QDir::currentPath()));
+}
+
+void TMainFrame::btnSaveClick(QObject* /*Sender*/) {
+    // Composition: on failure nothing is written, and nothing in the window changes.
+    PageInputs page;
+    Text deck;
+    try {
+        page = GatherPageInputs(*this);
+        ComposeDeck(page, deck);
+    } catch (const std::exception&) {
+        ShowErrorMessage(this, Tr(kCompositionErrorText));
+        return;
+    }
+
+    // Saving: on failure the inputs, the showing card and the focus stay as they were.
+    try {
+        const Text path = PagePath(page.WorkDir, PageFileName(page.BaseName, page.IndexText));
+        WritePageFile(path, deck);
+        if (AskYesNo(this, PageSavedQuestion(QString::fromLocal8Bit(path)))) {
+            spinIndex->setValue(spinIndex->value() + spinIndex->step());
+            memText1->clear();
+            memText2->clear();
+            memText3->clear();
+        }
+        tcCards->setCurrentIndex(0);
+        memText1->setFocus();
+    } catch (const std::exception&) {
+        ShowErrorMessage(this, Tr(kSaveErrorText));
+    }
+}
+
+void TMainFrame::btnClearClick(QObject* /*Sender*/) {
+    edtAuthor->clear();
+    edtTitle->clear();
+    memText1->clear();
+    memText2->clear();
+    memText3->clear();
+    tcCards->setCurrentIndex(0);
+    edtAuthor->setFocus();
+}
+
+void TMainFrame::btnExitClick(QObject* /*Sender*/) { close(); }
+
+void TMainFrame::rbtnTwoClick(QObject* /*Sender*/) {
+    // The third card's page is taken off the tab strip, not destroyed: its
+    // text stays, and Ctrl+Tab and the arrow keys pass over it.
+    if (tcCards->currentIndex() == kThirdCardTab)
+        tcCards->setCurrentIndex(kThirdCardTab - 1);
+    tcCards->removeTab(kThirdCardTab);
+    CardCount = 2;
+}
+
+void TMainFrame::rbtnThreeClick(QObject* /*Sender*/) {
+    tcCards->insertTab(kThirdCardTab, TabSheet3, Tr(kCardCaptions[kThirdCardTab]));
+    CardCount = 3;
+}
+
+void TMainFrame::edtFileNameChange(QObject* /*Sender*/) {
+    btnSave->setEnabled(!edtFileName->text().isEmpty());
+}
+
+bool TMainFrame::focusNextPrevChild(bool next) {
+    auto* currentCard = tcCards->currentWidget()->findChild<TCardMemo*>();
+    QRadioButton* selectedCount = rbtnTwo->isChecked() ? rbtnTwo : rbtnThree;
+    const std::array<QWidget*, 11> stops{edtAuthor, edtTitle,    tcCards->tabBar(), currentCard,
+                                         selectedCount, btnSave, btnClear, btnExit,
+                                         edtWorkDir, edtFileName, spinIndex};
+    const auto count = static_cast<qsizetype>(stops.size());
+    const QWidget* focused = focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (stops[i] == focused || stops[i]->isAncestorOf(focused))
+            at = i;
+    }
+    for (qsizetype step = 1; step <= count; ++step) {
+        QWidget* stop = stops[((at + (next ? step : -step)) % count + count) % count];
+        if (stop->isEnabled() && stop->isVisible()) {
+            stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TMainFrame::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (!enter || modifiers != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (btnSave->isEnabled())
+        btnSave->click();
+}
+
+PageInputs GatherPageInputs(const TMainFrame& window) {
+    PageInputs page;
+    page.Author = ToText(window.edtAuthor->text());
+    page.Title = ToText(window.edtTitle->text());
+    page.CardCount = CardCount;
+    for (int card = 1; card <= page.CardCount; ++card) {
+        auto* memo = window.findChild<TCardMemo*>(Tr(kCardTextName) + QString::number(card));
+        std::vector<Text>& lines = page.CardLines.emplace_back();
+        for (const QString& line : memo->lineList())
+            lines.push_back(ToText(line));
+    }
+    page.BaseName = ToText(window.edtFileName->text());
+    page.IndexValue = window.spinIndex->value();
+    page.IndexText = ToText(window.spinIndex->text());
+    page.IndexStep = window.spinIndex->step();
+    page.WorkDir = ToText(window.edtWorkDir->text());
+    return page;
+}
+
+} // namespace leafcraft

@@ -1,0 +1,42 @@
+#include "ui/MessageBoxes.h"
+
+#include "save/SaveMessages.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace leafcraft {
+
+namespace {
+constexpr char kOkCaption[] = "OK";
+constexpr char kYesCaption[] = "Да";
+constexpr char kNoCaption[] = "Нет";
+
+// Not every window system hands the activation back to the owner when a modal
+// box closes; without it the keyboard focus would be nowhere.
+void GiveBackActivation(QWidget* owner) {
+    if (owner != nullptr)
+        owner->activateWindow();
+}
+} // namespace
+
+void ShowErrorMessage(QWidget* owner, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle), text,
+                    QMessageBox::Ok, owner);
+    box.button(QMessageBox::Ok)->setText(QString::fromUtf8(kOkCaption));
+    box.exec();
+    GiveBackActivation(owner);
+}
+
+bool AskYesNo(QWidget* owner, const QString& text) {
+    QMessageBox box(QMessageBox::Information, QString::fromUtf8(kApplicationTitle), text,
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    box.button(QMessageBox::Yes)->setText(QString::fromUtf8(kYesCaption));
+    box.button(QMessageBox::No)->setText(QString::fromUtf8(kNoCaption));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.exec();
+    GiveBackActivation(owner);
+    return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
+} // namespace leafcraft

@@ -1,0 +1,16 @@
+#pragma once
+
+class QString;
+class QWidget;
+
+namespace leafcraft {
+
+// A modal error message over `owner`, with the program's title as caption and
+// one OK button.
+void ShowErrorMessage(QWidget* owner, const QString& text);
+
+// A modal question over `owner` with the information icon and the buttons Yes
+// and No, Yes the default. True only when the user answered Yes.
+bool AskYesNo(QWidget* owner, const QString& text);
+
+} // namespace leafcraft

@@ -1,0 +1,32 @@
+#include "ui/Application.h"
+#include "ui/Icons.h"
+#include "ui/Main.h"
+
+#include "save/SaveMessages.h"
+
+#include <QScreen>
+
+int main(int argc, char** argv) {
+    using namespace leafcraft;
+
+    // The program takes no arguments of its own; the toolkit gets only its name.
+    (void)argc;
+    int toolkitArgc = 1;
+    TApplication app(toolkitArgc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+    QApplication::setApplicationVersion(QStringLiteral("1.1.0.0"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("leafcraft"));
+    QApplication::setWindowIcon(ApplicationIcon());
+
+    TMainFrame window;
+    MainFrame = &window;
+    if (const QScreen* screen = window.screen()) {
+        QRect frame = window.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
+    window.show();
+    const int exitCode = app.exec();
+    MainFrame = nullptr;
+    return exitCode;
+}

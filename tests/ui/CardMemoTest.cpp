@@ -1,0 +1,113 @@
+#include "UiTestSupport.h"
+
+#include "ui/CardMemo.h"
+
+#include <QFontMetrics>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace leafcraft {
+namespace {
+
+using test::PressKey;
+using test::ShowMainWindow;
+using test::TypeText;
+
+class CardText : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = ShowMainWindow();
+        window->memText1->setFocus();
+    }
+    void TearDown() override {
+        MainFrame = nullptr;
+        window.reset();
+    }
+
+    std::unique_ptr<TMainFrame> window;
+};
+
+TEST_F(CardText, LinesAreTheLinesTheBoxShows) {
+    struct Row {
+        std::vector<QString> keys; // text to type, separated by presses of Enter
+        QStringList lines;
+    };
+    const Row rows[] = {
+        {{}, {}},
+        {{"A", "B"}, {"A", "B"}},
+        {{"A", "B", ""}, {"A", "B"}},        // a final line break adds no line
+        {{"A", "", "B"}, {"A", "", "B"}},    // an empty line in the middle
+        {{"", ""}, {""}},                    // a lone line break: one empty line
+        {{"A", "", ""}, {"A", ""}},          // two final breaks: one empty line at the end
+        {{" ", "  x  "}, {" ", "  x  "}},    // nothing is trimmed
+    };
+    for (const Row& row : rows) {
+        window->memText1->clear();
+        for (std::size_t i = 0; i < row.keys.size(); ++i) {
+            if (i > 0)
+                PressKey(Qt::Key_Return);
+            TypeText(row.keys[i]);
+        }
+        SCOPED_TRACE(window->memText1->toPlainText().toStdString());
+        EXPECT_EQ(window->memText1->lineList(), row.lines);
+    }
+}
+
+TEST_F(CardText, ALongParagraphGivesTheWrappedLinesThatJoinBackToIt) {
+    const QString paragraph = QString::fromUtf8(
+        "Завтра в городе облачно, местами небольшой дождь, ветер северо-западный, "
+        "пять-десять метров в секунду; ночью до плюс трёх, днём до плюс восьми.");
+    TypeText(paragraph);
+    const QStringList lines = window->memText1->lineList();
+    ASSERT_GT(lines.size(), 2);
+    EXPECT_EQ(lines.join(QString()), paragraph);
+    const QFontMetrics metrics(window->memText1->font());
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), window->memText1->viewport()->width());
+    EXPECT_EQ(window->memText1->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(CardText, AWordWiderThanTheBoxIsBrokenWithoutLosingACharacter) {
+    const QString word(120, QChar('W'));
+    TypeText(word);
+    const QStringList lines = window->memText1->lineList();
+    EXPECT_GT(lines.size(), 1);
+    EXPECT_EQ(lines.join(QString()), word);
+}
+
+TEST_F(CardText, ACardNeverShownWrapsAsItWillShow) {
+    const QString paragraph = QString(40, QChar('x')) + " " + QString(40, QChar('y')) + " end";
+    window->memText3->setPlainText(paragraph);
+    const QStringList unseen = window->memText3->lineList();
+    window->tcCards->setCurrentIndex(2);
+    QTest::qWait(20);
+    EXPECT_EQ(window->memText3->lineList(), unseen);
+    EXPECT_GT(unseen.size(), 1);
+}
+
+TEST_F(CardText, EnterStartsANewLineAndTabLeavesTheBox) {
+    TypeText("A");
+    PressKey(Qt::Key_Return);
+    TypeText("B");
+    EXPECT_EQ(window->memText1->toPlainText(), "A\nB");
+    PressKey(Qt::Key_Tab);
+    EXPECT_EQ(test::FocusedControl(), "rbtnThree");
+    EXPECT_EQ(window->memText1->toPlainText(), "A\nB");
+}
+
+TEST_F(CardText, GatheringTwoCardsLeavesTheThirdBoxAlone) {
+    window->memText1->setPlainText("one");
+    window->memText2->setPlainText("two\n\nzwei");
+    window->memText3->setPlainText("three");
+    QTest::mouseClick(window->rbtnTwo, Qt::LeftButton);
+    const PageInputs page = GatherPageInputs(*window);
+    EXPECT_EQ(page.CardCount, 2);
+    EXPECT_EQ(page.CardLines, (std::vector<std::vector<Text>>{{"one"}, {"two", "", "zwei"}}));
+    EXPECT_EQ(window->memText3->toPlainText(), "three");
+}
+
+} // namespace
+} // namespace leafcraft
