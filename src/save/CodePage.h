@@ -18,8 +18,14 @@ inline constexpr CodePage kUserCodePage{};
 // text is not valid in it.
 std::optional<QString> DecodeText(std::string_view text, CodePage codePage);
 
-// Converts narrow text of `codePage` to UTF-8, without a byte-order mark.
+// The UTF-8 form of narrow text of `codePage`, without a byte-order mark. Text
+// whose code page is UTF-8 is only checked and comes back as it is, without a
+// copy; other text is converted into `converted`, which the result then views.
 // Empty when the code page is unknown or the text is not valid in it.
+std::optional<std::string_view> AsUtf8(std::string_view text, CodePage codePage,
+                                       std::string& converted);
+
+// As AsUtf8, always as a new string.
 std::optional<std::string> ToUtf8(std::string_view text, CodePage codePage);
 
 } // namespace leafcraft

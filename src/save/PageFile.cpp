@@ -56,7 +56,8 @@ Text PagePath(const Text& workDir, const Text& pageFileName) {
 }
 
 void WritePageFile(const Text& pagePath, const Text& deckText, CodePage codePage) {
-    const std::optional<std::string> bytes = ToUtf8(deckText, codePage);
+    std::string converted;
+    const std::optional<std::string_view> bytes = AsUtf8(deckText, codePage, converted);
     if (!bytes)
         throw SaveError(pagePath, "the page is not valid text in its code page");
     const std::optional<QString> fileName = DecodeText(pagePath, codePage);

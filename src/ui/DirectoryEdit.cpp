@@ -73,14 +73,25 @@ QString DroppedFolderText(const QString& path) {
 
 // The field only names the dropped path; it must never let the file manager
 // move the dragged item away.
-bool AcceptAsReference(QDropEvent* event) {
-    if (event->possibleActions() & Qt::CopyAction)
-        event->setDropAction(Qt::CopyAction);
-    else if (event->possibleActions() & Qt::LinkAction)
-        event->setDropAction(Qt::LinkAction);
-    else
-        return false;
+void AcceptAsReference(QDropEvent* event) {
+    const Qt::DropActions offered = event->possibleActions();
+    if (!(offered & (Qt::CopyAction | Qt::LinkAction))) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(offered & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction);
     event->accept();
+}
+
+// Takes or refuses a drag that carries a local path and says whether it did;
+// any other drag is left to QLineEdit, which handles dragged text.
+bool AnswerPathDrag(QDropEvent* event, bool readOnly) {
+    if (!DraggedLocalPath(event->mimeData()))
+        return false;
+    if (readOnly)
+        event->ignore();
+    else
+        AcceptAsReference(event);
     return true;
 }
 
@@ -89,8 +100,8 @@ bool AcceptAsReference(QDropEvent* event) {
 TDirectoryEdit::TDirectoryEdit(QWidget* parent) : QLineEdit(parent) {
     const QIcon folderIcon = QIcon::fromTheme(QStringLiteral("folder-open"),
                                               style()->standardIcon(QStyle::SP_DirOpenIcon));
-    browseAction_ = addAction(folderIcon, QLineEdit::TrailingPosition);
-    connect(browseAction_, &QAction::triggered, this, &TDirectoryEdit::browse);
+    const QAction* browseButton = addAction(folderIcon, QLineEdit::TrailingPosition);
+    connect(browseButton, &QAction::triggered, this, &TDirectoryEdit::browse);
 }
 
 void TDirectoryEdit::browse() {
@@ -100,7 +111,6 @@ void TDirectoryEdit::browse() {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setFileMode(QFileDialog::Directory);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setDirectory(browseStartFolder());
 
@@ -112,8 +122,8 @@ void TDirectoryEdit::browse() {
             replaceText(folder);
         }
     }
-    // Qt would give the focus back to whatever had it before the picker, which
-    // is not the field when the browse button was clicked from elsewhere.
+    // Qt gives the focus back to whichever control had it before the picker;
+    // the window may have called browse() while that was not the field.
     setFocus(Qt::OtherFocusReason);
 }
 
@@ -123,9 +133,10 @@ QString TDirectoryEdit::browseStartFolder() const {
             return lastChosenFolder_;
         return RootOfCurrentDrive();
     }
-    const QFileInfo named(QDir::current(), QDir::fromNativeSeparators(text()));
+    // QFileInfo takes a relative text against the current directory.
+    const QFileInfo named(QDir::fromNativeSeparators(text()));
     if (named.isDir())
-        return QDir::cleanPath(named.absoluteFilePath());
+        return named.absoluteFilePath();
     return RootOfCurrentDrive();
 }
 
@@ -178,35 +189,20 @@ void TDirectoryEdit::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TDirectoryEdit::dragEnterEvent(QDragEnterEvent* event) {
-    if (DraggedLocalPath(event->mimeData())) {
-        if (!isReadOnly())
-            AcceptAsReference(event);
-        else
-            event->ignore();
-        return;
-    }
-    QLineEdit::dragEnterEvent(event);
+    if (!AnswerPathDrag(event, isReadOnly()))
+        QLineEdit::dragEnterEvent(event);
 }
 
 void TDirectoryEdit::dragMoveEvent(QDragMoveEvent* event) {
     // A path replaces the whole text, so there is no drop caret to move.
-    if (DraggedLocalPath(event->mimeData())) {
-        if (!isReadOnly())
-            AcceptAsReference(event);
-        else
-            event->ignore();
-        return;
-    }
-    QLineEdit::dragMoveEvent(event);
+    if (!AnswerPathDrag(event, isReadOnly()))
+        QLineEdit::dragMoveEvent(event);
 }
 
 void TDirectoryEdit::dropEvent(QDropEvent* event) {
     if (const std::optional<QString> path = DraggedLocalPath(event->mimeData())) {
-        if (isReadOnly() || !AcceptAsReference(event)) {
-            event->ignore();
-            return;
-        }
-        replaceText(DroppedFolderText(*path));
+        if (AnswerPathDrag(event, isReadOnly()) && event->isAccepted())
+            replaceText(DroppedFolderText(*path));
         return;
     }
     const QMimeData* dragged = event->mimeData();

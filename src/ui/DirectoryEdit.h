@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QString>
 
-class QAction;
 class QContextMenuEvent;
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -17,8 +16,8 @@ namespace leafcraft {
 // The working-directory field: a one-line edit with a browse button at its
 // right end. The button, or Alt+Down, opens the folder picker; a folder dropped
 // on the field puts its path, a dropped file the path of its folder ending with
-// the path delimiter; pasted text is cut at its first line break. Nothing else
-// changes the text.
+// the path delimiter; pasted (or dropped) text is cut at its first line break.
+// Nothing else changes the text.
 class TDirectoryEdit : public QLineEdit {
     Q_OBJECT
 
@@ -52,7 +51,6 @@ private:
     // one back.
     void replaceText(const QString& text);
 
-    QAction* browseAction_ = nullptr;
     QString lastChosenFolder_;
 };
 

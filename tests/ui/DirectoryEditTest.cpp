@@ -239,8 +239,8 @@ TEST_F(DirectoryEditTest, EnterIsLeftToTheWindow) {
 
 enum class PasteRoute { CtrlV, ShiftInsert, ContextMenu };
 
-std::string RouteName(const ::testing::TestParamInfo<PasteRoute>& info) {
-    switch (info.param) {
+std::string RouteName(PasteRoute route) {
+    switch (route) {
     case PasteRoute::CtrlV:
         return "CtrlV";
     case PasteRoute::ShiftInsert:
@@ -249,6 +249,10 @@ std::string RouteName(const ::testing::TestParamInfo<PasteRoute>& info) {
         return "ContextMenu";
     }
     return "Unknown";
+}
+
+void PrintTo(PasteRoute route, std::ostream* out) {
+    *out << RouteName(route);
 }
 
 class DirectoryEditPasteTest : public DirectoryEditTest,
@@ -329,7 +333,7 @@ TEST_P(DirectoryEditPasteTest, TakesTheFirstLineOnly) {
 INSTANTIATE_TEST_SUITE_P(Routes, DirectoryEditPasteTest,
                          ::testing::Values(PasteRoute::CtrlV, PasteRoute::ShiftInsert,
                                            PasteRoute::ContextMenu),
-                         RouteName);
+                         [](const auto& info) { return RouteName(info.param); });
 
 // --- The folder picker --------------------------------------------------------
 
@@ -405,7 +409,6 @@ TEST_F(DirectoryEditTest, PickerStartsAtTheNamedFolderOrTheLastChoiceOrTheRoot) 
         ASSERT_NO_FATAL_FAILURE(openFreshWindow());
 
         if (c.before != Before::Nothing) {
-            typeText("");
             PickerAnswer earlier([&](QFileDialog& picker) {
                 if (c.before == Before::ChoseFolder)
                     ChooseFolder(picker, chosen);
@@ -524,27 +527,30 @@ TEST_F(DirectoryEditTest, FocusComesBackToTheFieldEitherWay) {
 
 // --- Drops ------------------------------------------------------------------
 
-// Drags `data` onto the field from outside and drops it, as a file manager
-// does: the move that it proposes must not be what the field takes.
 struct DropResult {
     bool enterAccepted = false;
     bool dropAccepted = false;
+    Qt::DropAction proposed = Qt::IgnoreAction;
     Qt::DropAction action = Qt::IgnoreAction;
 };
 
-DropResult DragAndDrop(QWidget& target, const QMimeData& data, QPoint at) {
+// Drags `data` onto the field from outside and drops it, as a file manager
+// does, with `keys` held.
+DropResult DragAndDrop(QWidget& target, const QMimeData& data, QPoint at,
+                       Qt::KeyboardModifiers keys = Qt::NoModifier) {
     const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
     DropResult result;
-    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, keys);
     QApplication::sendEvent(&target, &enter);
     result.enterAccepted = enter.isAccepted();
     if (!result.enterAccepted)
         return result;
-    QDragMoveEvent move(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(at, offered, &data, Qt::LeftButton, keys);
     QApplication::sendEvent(&target, &move);
     if (!move.isAccepted())
         return result;
-    QDropEvent drop(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(at, offered, &data, Qt::LeftButton, keys);
+    result.proposed = drop.proposedAction();
     QApplication::sendEvent(&target, &drop);
     result.dropAccepted = drop.isAccepted();
     result.action = drop.dropAction();
@@ -560,16 +566,18 @@ TEST_F(DirectoryEditTest, DroppedFolderOrFileGivesAFolderPath) {
 
     struct Case {
         std::vector<std::string> dropped;
+        bool alsoAsText; // some file managers offer the paths as text too
         std::string text;
     };
     const std::vector<Case> cases = {
-        {{"{tmp}/work"}, "{tmp}/work"},
-        {{"{tmp}/work/"}, "{tmp}/work"},
-        {{"{tmp}/рабочая папка"}, "{tmp}/рабочая папка"},
-        {{"{tmp}/work/page.wml"}, "{tmp}/work/"},
-        {{"{tmp}/top file.txt"}, "{tmp}/"},
-        {{"/"}, "/"},
-        {{"{tmp}/work/sub", "{tmp}/work"}, "{tmp}/work/sub"},
+        {{"{tmp}/work"}, false, "{tmp}/work"},
+        {{"{tmp}/work/"}, false, "{tmp}/work"},
+        {{"{tmp}/рабочая папка"}, false, "{tmp}/рабочая папка"},
+        {{"{tmp}/work/page.wml"}, false, "{tmp}/work/"},
+        {{"{tmp}/top file.txt"}, false, "{tmp}/"},
+        {{"/"}, false, "/"},
+        {{"{tmp}/work/sub", "{tmp}/work"}, false, "{tmp}/work/sub"},
+        {{"{tmp}/work/page.wml"}, true, "{tmp}/work/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dropped.front());
@@ -579,9 +587,15 @@ TEST_F(DirectoryEditTest, DroppedFolderOrFileGivesAFolderPath) {
             urls.push_back(QUrl::fromLocalFile(InTemp(path, temp)));
         QMimeData data;
         data.setUrls(urls);
+        if (c.alsoAsText)
+            data.setText(InTemp(c.dropped.front(), temp));
 
-        const DropResult result = DragAndDrop(field(), data, field().rect().center());
+        // Shift asks the file manager for a move; the field only names the
+        // item, so it must take a copy and leave the item where it is.
+        const DropResult result =
+            DragAndDrop(field(), data, field().rect().center(), Qt::ShiftModifier);
 
+        ASSERT_EQ(result.proposed, Qt::MoveAction);
         EXPECT_TRUE(result.enterAccepted);
         EXPECT_TRUE(result.dropAccepted);
         EXPECT_EQ(result.action, Qt::CopyAction);
