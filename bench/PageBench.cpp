@@ -51,7 +51,8 @@ const std::string& Deck() {
 
 std::string BenchDirectory() {
     static const std::string dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "leafcraft-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "leafcraft-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             std::abort();
         return pattern;

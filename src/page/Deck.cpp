@@ -10,7 +10,8 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 
 constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-constexpr std::string_view kDoctypeOpen = "<!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" \"";
+constexpr std::string_view kDoctypeOpen =
+    "<!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" \"";
 constexpr std::string_view kDoctypeClose = "\">";
 constexpr std::string_view kWmlOpen = "<wml>";
 constexpr std::string_view kHeadOpen = "<head>";

@@ -36,8 +36,8 @@ bool IsValidUtf8(std::string_view text) {
     while (!text.empty()) {
         std::size_t end = std::min(kPiece, text.size());
         // Step back over at most three continuation bytes to the start of a character.
-        for (int back = 0; back < 3 && end < text.size() && end > 1 && IsContinuationByte(text[end]);
-             ++back)
+        for (int back = 0;
+             back < 3 && end < text.size() && end > 1 && IsContinuationByte(text[end]); ++back)
             --end;
         decoder.appendToBuffer(decoded.data(),
                                QByteArrayView(text.data(), static_cast<qsizetype>(end)));
@@ -54,7 +54,8 @@ std::optional<QString> DecodeText(std::string_view text, CodePage codePage) {
     QStringDecoder decoder = DecoderFor(codePage);
     if (!decoder.isValid())
         return std::nullopt;
-    QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    QString decoded =
+        decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
     if (decoder.hasError())
         return std::nullopt;
     return decoded;

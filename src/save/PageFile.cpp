@@ -31,7 +31,8 @@ bool EndsWithDelimiter(const Text& text, char delimiter, LeadBytePredicate isLea
     std::size_t lastStart = 0;
     for (std::size_t i = 0; i < text.size();) {
         lastStart = i;
-        const bool twoBytes = isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
+        const bool twoBytes =
+            isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
         i += twoBytes ? 2 : 1;
     }
     return lastStart == text.size() - 1;

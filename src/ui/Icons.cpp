@@ -6,9 +6,7 @@
 // The images live in resources/resources.qrc, compiled into this static library.
 // Qt registers such resources only when asked to, and the request has to be made
 // outside any namespace so that it names the function that rcc generated.
-static void RegisterLeafcraftResources() {
-    Q_INIT_RESOURCE(resources);
-}
+static void RegisterLeafcraftResources() { Q_INIT_RESOURCE(resources); }
 
 namespace leafcraft {
 
@@ -29,9 +27,7 @@ void EnsureResources() {
     (void)registered;
 }
 
-QString ResourcePath(const QString& fileName) {
-    return QStringLiteral(":/leafcraft/") + fileName;
-}
+QString ResourcePath(const QString& fileName) { return QStringLiteral(":/leafcraft/") + fileName; }
 
 // The program's own glyph: "<name>.png" and "<name>@2x.png".
 QIcon BundledGlyph(const QString& name) {
@@ -57,16 +53,10 @@ QIcon ApplicationIcon() {
     return icon;
 }
 
-QIcon SaveGlyph() {
-    return ThemeGlyph(QStringLiteral("document-save"), QStringLiteral("save"));
-}
+QIcon SaveGlyph() { return ThemeGlyph(QStringLiteral("document-save"), QStringLiteral("save")); }
 
-QIcon ClearGlyph() {
-    return ThemeGlyph(QStringLiteral("edit-clear"), QStringLiteral("clear"));
-}
+QIcon ClearGlyph() { return ThemeGlyph(QStringLiteral("edit-clear"), QStringLiteral("clear")); }
 
-QIcon ExitGlyph() {
-    return ThemeGlyph(QStringLiteral("application-exit"), QStringLiteral("exit"));
-}
+QIcon ExitGlyph() { return ThemeGlyph(QStringLiteral("application-exit"), QStringLiteral("exit")); }
 
 } // namespace leafcraft

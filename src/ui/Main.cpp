@@ -66,8 +66,7 @@ Text ToText(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
 class Placer {
 public:
-    explicit Placer(const QFont& font)
-        : scale_(QFontMetrics(font).height() / kDesignTextHeight) {}
+    explicit Placer(const QFont& font) : scale_(QFontMetrics(font).height() / kDesignTextHeight) {}
 
     int operator()(int designPixels) const {
         return static_cast<int>(std::lround(designPixels * scale_));
@@ -189,8 +188,7 @@ TMainFrame::TMainFrame(QWidget* parent)
         if (selected)
             rbtnThreeClick(rbtnThree);
     });
-    connect(edtFileName, &QLineEdit::textChanged, this,
-            [this] { edtFileNameChange(edtFileName); });
+    connect(edtFileName, &QLineEdit::textChanged, this, [this] { edtFileNameChange(edtFileName); });
 
     FormCreate(this);
 }
@@ -261,9 +259,9 @@ void TMainFrame::edtFileNameChange(QObject* /*Sender*/) {
 bool TMainFrame::focusNextPrevChild(bool next) {
     auto* currentCard = tcCards->currentWidget()->findChild<TCardMemo*>();
     QRadioButton* selectedCount = rbtnTwo->isChecked() ? rbtnTwo : rbtnThree;
-    const std::array<QWidget*, 11> stops{edtAuthor, edtTitle,    tcCards->tabBar(), currentCard,
-                                         selectedCount, btnSave, btnClear, btnExit,
-                                         edtWorkDir, edtFileName, spinIndex};
+    const std::array<QWidget*, 11> stops{edtAuthor,     edtTitle,    tcCards->tabBar(), currentCard,
+                                         selectedCount, btnSave,     btnClear,          btnExit,
+                                         edtWorkDir,    edtFileName, spinIndex};
     const auto count = static_cast<qsizetype>(stops.size());
     const QWidget* focused = focusWidget();
     qsizetype at = -1;

@@ -56,9 +56,7 @@ bool typesText(const QKeyEvent& event) {
            chord == (Qt::ControlModifier | Qt::AltModifier);
 }
 
-bool isIndexCharacter(QChar c) {
-    return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-';
-}
+bool isIndexCharacter(QChar c) { return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-'; }
 
 } // namespace
 
@@ -68,9 +66,7 @@ TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
     lineEdit()->setText(QString::number(kMinimum));
 }
 
-int TSpinEdit::value() const {
-    return m_value;
-}
+int TSpinEdit::value() const { return m_value; }
 
 void TSpinEdit::setValue(int value) {
     const QString plain = QString::number(std::clamp(value, kMinimum, kMaximum));
@@ -88,9 +84,7 @@ void TSpinEdit::stepBy(int steps) {
         selectAll();
 }
 
-QSize TSpinEdit::sizeHint() const {
-    return sizeAroundText(lineEdit()->sizeHint().height());
-}
+QSize TSpinEdit::sizeHint() const { return sizeAroundText(lineEdit()->sizeHint().height()); }
 
 QSize TSpinEdit::minimumSizeHint() const {
     return sizeAroundText(lineEdit()->minimumSizeHint().height());
@@ -172,9 +166,7 @@ void TSpinEdit::mousePressEvent(QMouseEvent* event) {
     QAbstractSpinBox::mousePressEvent(event);
 }
 
-void TSpinEdit::refuseKey() {
-    QApplication::beep();
-}
+void TSpinEdit::refuseKey() { QApplication::beep(); }
 
 void TSpinEdit::takeValueFromText(const QString& text) {
     const int value = readIndex(text, locale().groupSeparator());

@@ -1,6 +1,6 @@
+#include "ui/Main.h"
 #include "ui/Application.h"
 #include "ui/Icons.h"
-#include "ui/Main.h"
 
 #include "save/SaveMessages.h"
 

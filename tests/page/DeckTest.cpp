@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -27,6 +28,7 @@ PageInputs ForecastPage() {
     return page;
 }
 
+// clang-format off
 const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                           "<!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" "
                           "\"http://www.wapforum.org/DTD/wml_1.1.xml\">\r\n"
@@ -35,6 +37,7 @@ const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                           "<meta name=\"author\" content=\"Weather desk\"/>\r\n"
                           "<meta name=\"generator\" content=\"Deckwright\"/>\r\n"
                           "</head>";
+// clang-format on
 
 TEST(ComposeDeck, ForecastPageMatchesTheGoldenBytes) {
     const Text deck = ComposeDeck(ForecastPage());
@@ -53,6 +56,7 @@ TEST(ComposeDeck, ThreeCardsWithEmptyLinesEmptyCardsCyrillicAndMarkup) {
     page.IndexText = "0";
     page.IndexValue = 0;
 
+    // clang-format off
     const Text expected =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
         "<!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" "
@@ -82,6 +86,7 @@ TEST(ComposeDeck, ThreeCardsWithEmptyLinesEmptyCardsCyrillicAndMarkup) {
         "<a href=\"стр1.wml\">-&gt; 0</a></small></p>\r\n"
         "</card>\r\n"
         "</wml>";
+    // clang-format on
     EXPECT_EQ(ComposeDeck(page), expected);
 }
 
@@ -94,7 +99,9 @@ TEST(ComposeDeck, HasEightLinesPlusFourAndTheLinesOfEachCard) {
     for (std::size_t at = deck.find("\r\n"); at != Text::npos; at = deck.find("\r\n", at + 2))
         ++lineEnds;
     EXPECT_EQ(lineEnds + 1, 8u + (1 + 4) + (0 + 4) + (3 + 4));
-    EXPECT_EQ(deck.find('\n'), deck.find("\r\n") + 1) << "every line feed follows a carriage return";
+    // Every line end is CR LF: no lone CR or LF anywhere.
+    EXPECT_EQ(static_cast<std::size_t>(std::count(deck.begin(), deck.end(), '\n')), lineEnds);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(deck.begin(), deck.end(), '\r')), lineEnds);
 }
 
 TEST(ComposeDeck, AppendsToTheCallersText) {
@@ -108,10 +115,9 @@ TEST(ComposeDeck, FailureOnANonZeroPageStopsAfterTheTextOfCardOne) {
     page.IndexText = "five";
     Text deck;
     EXPECT_THROW(ComposeDeck(page, deck), CompositionError);
-    EXPECT_EQ(deck, kHead +
-                        "\r\n<card id=\"card1\" title=\"Forecast\">\r\n"
-                        "<p align=\"left\">Monday: sun<br/>\r\n"
-                        "Tuesday: rain<br/>\r\n");
+    EXPECT_EQ(deck, kHead + "\r\n<card id=\"card1\" title=\"Forecast\">\r\n"
+                            "<p align=\"left\">Monday: sun<br/>\r\n"
+                            "Tuesday: rain<br/>\r\n");
 }
 
 TEST(ComposeDeck, FailureOnPageZeroStopsAfterTheTextOfTheLastCard) {
@@ -122,14 +128,14 @@ TEST(ComposeDeck, FailureOnPageZeroStopsAfterTheTextOfTheLastCard) {
     EXPECT_THROW(ComposeDeck(page, deck), CompositionError);
     const std::size_t card2 = deck.find("<card id=\"card2\"");
     ASSERT_NE(card2, Text::npos);
-    EXPECT_EQ(deck.substr(0, card2), kHead +
-                                         "\r\n<card id=\"card1\" title=\"Forecast\">\r\n"
-                                         "<p align=\"left\">Monday: sun<br/>\r\n"
-                                         "Tuesday: rain<br/>\r\n"
-                                         "</p>\r\n"
-                                         "<p align=\"center\"><small><a href=\"index.wml#card2\">0 "
-                                         "&lt;-</a> 0 <a href=\"#card2\">-&gt; 0</a></small></p>\r\n"
-                                         "</card>\r\n");
+    EXPECT_EQ(deck.substr(0, card2),
+              kHead + "\r\n<card id=\"card1\" title=\"Forecast\">\r\n"
+                      "<p align=\"left\">Monday: sun<br/>\r\n"
+                      "Tuesday: rain<br/>\r\n"
+                      "</p>\r\n"
+                      "<p align=\"center\"><small><a href=\"index.wml#card2\">0 "
+                      "&lt;-</a> 0 <a href=\"#card2\">-&gt; 0</a></small></p>\r\n"
+                      "</card>\r\n");
     EXPECT_EQ(deck.substr(card2), "<card id=\"card2\" title=\"Forecast\">\r\n"
                                   "<p align=\"left\">Friday: snow<br/>\r\n"
                                   "Sunday: fog<br/>\r\n");

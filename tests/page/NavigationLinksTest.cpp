@@ -32,6 +32,7 @@ TEST_P(AllTargets, BackAndNextOfEveryCard) {
     EXPECT_EQ(NextTarget(page, row.card), row.next);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     IndexBaseName, AllTargets,
     ::testing::Values(TargetRow{2, 0, 1, "index.wml#card2", "#card2"},
@@ -49,6 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TargetRow{2, 999, 1, "index998.wml#card2", "#card2"},
                       TargetRow{2, 999, 2, "#card1", "index1000.wml"},
                       TargetRow{3, 10, 3, "#card2", "index11.wml"}));
+// clang-format on
 
 TEST(NavigationLinks, BaseNameStandsCharacterForCharacter) {
     const PageInputs page = Page(2, 3, " my page&<%s>.wml ");

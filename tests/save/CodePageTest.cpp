@@ -14,12 +14,12 @@ TEST(ToUtf8, ConvertsEachCharacterOfTheCodePage) {
         std::string utf8;
     };
     const Row rows[] = {
-        {"windows-1251", "\xC4", "\xD0\x94"},          // Д
-        {"windows-1251", "\xB9", "\xE2\x84\x96"},      // №
+        {"windows-1251", "\xC4", "\xD0\x94"},                                       // Д
+        {"windows-1251", "\xB9", "\xE2\x84\x96"},                                   // №
         {"windows-1251", "<a>\xCF\xF0\xE8\r\n", "<a>\xD0\x9F\xD1\x80\xD0\xB8\r\n"}, // При
-        {"windows-1252", "caf\xE9 \x80", "caf\xC3\xA9 \xE2\x82\xAC"}, // café €
-        {"Shift_JIS", "\x95\x5C", "\xE8\xA1\xA8"},     // 表
-        {"", "Привет ☺ 𝄞", "Привет ☺ 𝄞"},            // the user's own: UTF-8 here
+        {"windows-1252", "caf\xE9 \x80", "caf\xC3\xA9 \xE2\x82\xAC"},               // café €
+        {"Shift_JIS", "\x95\x5C", "\xE8\xA1\xA8"},                                  // 表
+        {"", "Привет ☺ 𝄞", "Привет ☺ 𝄞"}, // the user's own: UTF-8 here
         {"", "", ""},
     };
     for (const Row& row : rows) {

@@ -21,7 +21,9 @@ using test::RunAsUnprivileged;
 using test::TempDir;
 using test::WriteFile;
 
-std::string Fixture(const std::string& name) { return ReadFile(std::string(LEAFCRAFT_FIXTURES) + "/" + name); }
+std::string Fixture(const std::string& name) {
+    return ReadFile(std::string(LEAFCRAFT_FIXTURES) + "/" + name);
+}
 
 // Shift_JIS: bytes 81-9F and E0-FC open a two-byte character whose second byte may be 5C, "\".
 bool ShiftJisLeadByte(unsigned char byte) {
@@ -55,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Linux
         PathRow{"/home/ann/pages", '/', nullptr, "/home/ann/pages/index1.wml"},
         PathRow{"/home/ann/pages/", '/', nullptr, "/home/ann/pages/index1.wml"},
-        PathRow{"/", '/', nullptr, "/index1.wml"},
-        PathRow{"", '/', nullptr, "/index1.wml"},
+        PathRow{"/", '/', nullptr, "/index1.wml"}, PathRow{"", '/', nullptr, "/index1.wml"},
         PathRow{"pages", '/', nullptr, "pages/index1.wml"},
         PathRow{"страницы", '/', nullptr, "страницы/index1.wml"},
         PathRow{"a\\", '/', nullptr, "a\\/index1.wml"},
@@ -73,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         PathRow{"\x95", '\\', &ShiftJisLeadByte, "\x95\\index1.wml"}));
 
 TEST(PagePath, UsesThisPlatformsDelimiter) {
-    EXPECT_EQ(PagePath("pages", "index1.wml"), std::string("pages") + kPathDelimiter + "index1.wml");
+    EXPECT_EQ(PagePath("pages", "index1.wml"),
+              std::string("pages") + kPathDelimiter + "index1.wml");
     EXPECT_EQ(PagePath("", "index1.wml"), std::string(1, kPathDelimiter) + "index1.wml");
 }
 

@@ -1,11 +1,11 @@
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
-#include <algorithm>
 
 #include <pwd.h>
 #include <sys/stat.h>

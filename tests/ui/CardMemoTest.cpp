@@ -38,11 +38,11 @@ TEST_F(CardText, LinesAreTheLinesTheBoxShows) {
     const Row rows[] = {
         {{}, {}},
         {{"A", "B"}, {"A", "B"}},
-        {{"A", "B", ""}, {"A", "B"}},        // a final line break adds no line
-        {{"A", "", "B"}, {"A", "", "B"}},    // an empty line in the middle
-        {{"", ""}, {""}},                    // a lone line break: one empty line
-        {{"A", "", ""}, {"A", ""}},          // two final breaks: one empty line at the end
-        {{" ", "  x  "}, {" ", "  x  "}},    // nothing is trimmed
+        {{"A", "B", ""}, {"A", "B"}},     // a final line break adds no line
+        {{"A", "", "B"}, {"A", "", "B"}}, // an empty line in the middle
+        {{"", ""}, {""}},                 // a lone line break: one empty line
+        {{"A", "", ""}, {"A", ""}},       // two final breaks: one empty line at the end
+        {{" ", "  x  "}, {" ", "  x  "}}, // nothing is trimmed
     };
     for (const Row& row : rows) {
         window->memText1->clear();

@@ -39,18 +39,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
+QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // Replaces "{tmp}" in a case's text with the test's temporary directory.
 QString InTemp(const std::string& text, const test::TempDir& temp) {
     return Q(text).replace(QStringLiteral("{tmp}"), Q(temp.path()));
 }
 
-void MakeFolder(const QString& path) {
-    fs::create_directories(path.toStdString());
-}
+void MakeFolder(const QString& path) { fs::create_directories(path.toStdString()); }
 
 // The main window stands in as the field's parent: it records the keys that
 // the field leaves to it, and has a second edit to hold the focus elsewhere.
@@ -124,13 +120,9 @@ void ChooseFolder(QFileDialog& picker, const QString& folder) {
     PressPickerButton(picker, QDialogButtonBox::AcceptRole);
 }
 
-void CancelPicker(QFileDialog& picker) {
-    PressPickerButton(picker, QDialogButtonBox::RejectRole);
-}
+void CancelPicker(QFileDialog& picker) { PressPickerButton(picker, QDialogButtonBox::RejectRole); }
 
-void EscapePicker(QFileDialog& picker) {
-    QTest::keyClick(&picker, Qt::Key_Escape);
-}
+void EscapePicker(QFileDialog& picker) { QTest::keyClick(&picker, Qt::Key_Escape); }
 
 // Moves the process into `folder` for one test.
 class CurrentDirectory {
@@ -251,9 +243,7 @@ std::string RouteName(PasteRoute route) {
     return "Unknown";
 }
 
-void PrintTo(PasteRoute route, std::ostream* out) {
-    *out << RouteName(route);
-}
+void PrintTo(PasteRoute route, std::ostream* out) { *out << RouteName(route); }
 
 class DirectoryEditPasteTest : public DirectoryEditTest,
                                public ::testing::WithParamInterface<PasteRoute> {

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include <unistd.h>
 
@@ -149,10 +150,10 @@ TEST_F(MainWindow, IsFixedInSizeWithoutAMaximiseButton) {
 }
 
 TEST_F(MainWindow, EveryControlFitsItsParentAndShowsItsCaptionWhole) {
-    for (const char* name : {"gbAuthor", "edtAuthor", "gbTitle", "edtTitle", "tcCards", "memText1",
-                             "gbCardCount", "rbtnTwo", "rbtnThree", "btnSave", "btnClear", "btnExit",
-                             "gbWorkDir", "edtWorkDir", "gbFileName", "edtFileName", "spinIndex",
-                             "lblWml", "StatusBar"}) {
+    for (const char* name :
+         {"gbAuthor", "edtAuthor", "gbTitle", "edtTitle", "tcCards", "memText1", "gbCardCount",
+          "rbtnTwo", "rbtnThree", "btnSave", "btnClear", "btnExit", "gbWorkDir", "edtWorkDir",
+          "gbFileName", "edtFileName", "spinIndex", "lblWml", "StatusBar"}) {
         SCOPED_TRACE(name);
         auto* widget = window->findChild<QWidget*>(QString::fromLatin1(name));
         EXPECT_TRUE(widget->parentWidget()->rect().contains(widget->geometry()));
@@ -168,8 +169,8 @@ TEST_F(MainWindow, EveryControlFitsItsParentAndShowsItsCaptionWhole) {
 }
 
 TEST_F(MainWindow, TabVisitsTheControlsInOrderAndBack) {
-    const QStringList forward{"edtAuthor", "edtTitle",  "tcCards",    "memText1",
-                              "rbtnThree", "btnSave",   "btnClear",   "btnExit",
+    const QStringList forward{"edtAuthor",  "edtTitle",    "tcCards",   "memText1",
+                              "rbtnThree",  "btnSave",     "btnClear",  "btnExit",
                               "edtWorkDir", "edtFileName", "spinIndex", "edtAuthor"};
     EXPECT_EQ(TabCycle(Qt::NoModifier, 11), forward);
     QStringList backward = forward;
@@ -223,7 +224,8 @@ TEST_F(MainWindow, CtrlTabCyclesThroughTheShownCards) {
         window->findChild<QWidget*>(row.start)->setFocus();
         std::vector<int> visited;
         for (std::size_t i = 0; i < row.tabs.size(); ++i) {
-            PressKey(row.modifiers & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, row.modifiers);
+            PressKey(row.modifiers & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab,
+                     row.modifiers);
             visited.push_back(window->tcCards->currentIndex());
         }
         EXPECT_EQ(visited, row.tabs);
@@ -280,9 +282,9 @@ TEST_F(MainWindow, ClearEmptiesAuthorTitleAndAllThreeCards) {
 
     QTest::mouseClick(window->btnClear, Qt::LeftButton);
 
-    for (QString text : {window->edtAuthor->text(), window->edtTitle->text(),
-                         window->memText1->toPlainText(), window->memText2->toPlainText(),
-                         window->memText3->toPlainText()})
+    for (QString text :
+         {window->edtAuthor->text(), window->edtTitle->text(), window->memText1->toPlainText(),
+          window->memText2->toPlainText(), window->memText3->toPlainText()})
         EXPECT_EQ(text, "");
     EXPECT_EQ(window->edtFileName->text(), "page");
     EXPECT_EQ(window->spinIndex->text(), "7");
@@ -320,18 +322,51 @@ TEST_F(MainWindow, ExitClosesTheWindowWithoutAQuestion) {
     EXPECT_TRUE(boxes.seen().empty());
 }
 
+TEST_F(MainWindow, ClosingTheWindowAsksNothing) {
+    // The close button and Alt+F4 reach the window as a close request.
+    window->memText1->setPlainText("unsaved");
+    test::MessageBoxAnswerer boxes;
+    EXPECT_TRUE(window->close());
+    QTest::qWait(50);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(boxes.seen().empty());
+}
+
 TEST_F(MainWindow, EscapeNeitherClosesTheWindowNorPressesAButton) {
     window->edtAuthor->setText("kept");
-    for (QWidget* target : {static_cast<QWidget*>(window->edtAuthor),
-                            static_cast<QWidget*>(window->btnClear),
-                            static_cast<QWidget*>(window->btnExit),
-                            static_cast<QWidget*>(window->memText1)}) {
+    for (QWidget* target :
+         {static_cast<QWidget*>(window->edtAuthor), static_cast<QWidget*>(window->btnClear),
+          static_cast<QWidget*>(window->btnExit), static_cast<QWidget*>(window->memText1)}) {
         target->setFocus();
         PressKey(Qt::Key_Escape);
     }
     QTest::qWait(20);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->edtAuthor->text(), "kept");
+}
+
+// An object whose events fail, as a handler might.
+class FailingHandler : public QObject {
+public:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User)
+            throw std::runtime_error("the handler failed");
+        return QObject::event(event);
+    }
+};
+
+TEST_F(MainWindow, AnErrorEscapingAHandlerIsShownAndTheProgramGoesOn) {
+    test::MessageBoxAnswerer boxes;
+    boxes.answer("OK");
+    FailingHandler handler;
+    QEvent failing(QEvent::User);
+    QCoreApplication::sendEvent(&handler, &failing);
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].title, "Leafcraft");
+    EXPECT_EQ(boxes.seen()[0].text, "the handler failed");
+    EXPECT_EQ(boxes.seen()[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(boxes.seen()[0].modal);
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST(StartUp, TheWorkingDirectoryIsTheCurrentDirectory) {

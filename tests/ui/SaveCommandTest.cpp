@@ -63,7 +63,8 @@ protected:
         WaitForWindow();
     }
     // Presses Enter where the focus is.
-    void PressEnter(Qt::Key key = Qt::Key_Return, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    void PressEnter(Qt::Key key = Qt::Key_Return,
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         PressKey(key, modifiers);
         WaitForWindow();
     }
@@ -149,7 +150,8 @@ TEST_F(SaveCommand, YesStartsTheNextPageAndTheSeriesChains) {
     for (const char* name : {"index0.wml", "index1.wml", "index2.wml"}) {
         const std::string deck = ReadFile(dir / name);
         auto& links = targets.emplace_back();
-        for (auto it = std::sregex_iterator(deck.begin(), deck.end(), href); it != std::sregex_iterator(); ++it)
+        for (auto it = std::sregex_iterator(deck.begin(), deck.end(), href);
+             it != std::sregex_iterator(); ++it)
             links.push_back((*it)[1]);
     }
     EXPECT_EQ(targets[0], (std::vector<std::string>{"index.wml#card3", "#card2", "#card1", "#card3",
@@ -304,9 +306,9 @@ TEST_F(SaveCommand, EnterDoesNothingWhileSaveIsDisabled) {
     PressKey(Qt::Key_Backspace);
     ASSERT_FALSE(window->btnSave->isEnabled());
     MessageBoxAnswerer boxes;
-    for (QWidget* field : {static_cast<QWidget*>(window->edtFileName),
-                           static_cast<QWidget*>(window->edtAuthor),
-                           static_cast<QWidget*>(window->spinIndex)}) {
+    for (QWidget* field :
+         {static_cast<QWidget*>(window->edtFileName), static_cast<QWidget*>(window->edtAuthor),
+          static_cast<QWidget*>(window->spinIndex)}) {
         field->setFocus();
         PressKey(Qt::Key_Return);
     }

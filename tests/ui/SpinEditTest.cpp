@@ -20,9 +20,7 @@
 #include <vector>
 
 // Lets GoogleTest show texts in its failure messages.
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace leafcraft {
 namespace {
@@ -57,9 +55,7 @@ struct Stroke {
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
 };
 
-Stroke type(const char* characters) {
-    return {QString::fromLatin1(characters)};
-}
+Stroke type(const char* characters) { return {QString::fromLatin1(characters)}; }
 
 Stroke press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     return {QString(), key, modifiers};
@@ -145,9 +141,7 @@ struct KeyCase {
     int refusals;
 };
 
-void PrintTo(const KeyCase& keyCase, std::ostream* os) {
-    *os << keyCase.name;
-}
+void PrintTo(const KeyCase& keyCase, std::ostream* os) { *os << keyCase.name; }
 
 class SpinEditKeys : public SpinEditTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -246,9 +240,7 @@ struct PasteCase {
     const char* text;
 };
 
-void PrintTo(const PasteCase& pasteCase, std::ostream* os) {
-    *os << pasteCase.name;
-}
+void PrintTo(const PasteCase& pasteCase, std::ostream* os) { *os << pasteCase.name; }
 
 class SpinEditPaste : public SpinEditTest, public ::testing::WithParamInterface<PasteCase> {};
 
@@ -291,9 +283,7 @@ struct SetValueCase {
     const char* text;
 };
 
-void PrintTo(const SetValueCase& setCase, std::ostream* os) {
-    *os << setCase.name;
-}
+void PrintTo(const SetValueCase& setCase, std::ostream* os) { *os << setCase.name; }
 
 class SpinEditSetValue : public SpinEditTest, public ::testing::WithParamInterface<SetValueCase> {};
 
@@ -341,9 +331,7 @@ struct StepCase {
     int value;
 };
 
-void PrintTo(const StepCase& stepCase, std::ostream* os) {
-    *os << stepCase.name;
-}
+void PrintTo(const StepCase& stepCase, std::ostream* os) { *os << stepCase.name; }
 
 // One notch of the wheel; a positive delta turns it away from the user.
 void turnWheel(QWidget* widget, int delta, Qt::KeyboardModifiers modifiers) {
@@ -459,9 +447,7 @@ struct PassCase {
     bool reachesWindow;
 };
 
-void PrintTo(const PassCase& passCase, std::ostream* os) {
-    *os << passCase.name;
-}
+void PrintTo(const PassCase& passCase, std::ostream* os) { *os << passCase.name; }
 
 class SpinEditPassOn : public SpinEditTest, public ::testing::WithParamInterface<PassCase> {};
 

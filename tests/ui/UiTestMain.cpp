@@ -1,10 +1,10 @@
-#include <QApplication>
+#include "ui/Application.h"
 
 #include <gtest/gtest.h>
 
-// Widget tests need one application object for the whole run.
+// Widget tests need one application object for the whole run: the program's own.
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    leafcraft::TApplication app(argc, argv);
     // Closing a window under test must not end the event loops of the tests after it.
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);

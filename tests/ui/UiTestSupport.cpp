@@ -53,7 +53,8 @@ void MessageBoxAnswerer::poll() {
 QString FocusedControl() {
     for (QWidget* widget = QApplication::focusWidget(); widget != nullptr;
          widget = widget->parentWidget()) {
-        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_")))
+        if (!widget->objectName().isEmpty() &&
+            !widget->objectName().startsWith(QLatin1String("qt_")))
             return widget->objectName();
     }
     return QString();

@@ -11,14 +11,16 @@
 #include <QTimer>
 
 #include <deque>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include <sys/types.h>
 
 // Lets test failures show texts as text.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace leafcraft::test {
 
