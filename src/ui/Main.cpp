@@ -175,6 +175,17 @@ TMainFrame::TMainFrame(QWidget* parent)
 
     setFixedSize(at(kClientWidth), at(kClientHeight));
 
+    // A group box's caption sits on its frame line, half a text line below the
+    // box's top, so the fields placed inside clear both.
+    const QString groupStyle = QStringLiteral("QGroupBox { margin-top: %1px; border: 1px solid "
+                                              "palette(mid); border-radius: 2px; }"
+                                              "QGroupBox::title { subcontrol-origin: margin; "
+                                              "left: %2px; top: 0px; }")
+                                   .arg(at(6))
+                                   .arg(at(7));
+    for (QGroupBox* box : {gbAuthor, gbTitle, gbCardCount, gbWorkDir, gbFileName})
+        box->setStyleSheet(groupStyle);
+
     edtAuthor->setFocus();
 
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(btnSave); });
