@@ -122,7 +122,8 @@ TMainFrame::TMainFrame(QWidget* parent)
     for (int i = 0; i < 3; ++i) {
         *sheets[i] = new QWidget;
         (*sheets[i])->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
-        *memos[i] = Make<TCardMemo>(*sheets[i], "");
+        *memos[i] = new TCardMemo(*sheets[i]);
+        // Found again by this name when Save gathers the page.
         (*memos[i])->setObjectName(Tr(kCardTextName) + QString::number(i + 1));
         at.place(*memos[i], 12, 12, 209, 141);
         tcCards->addTab(*sheets[i], Tr(kCardCaptions[i]));
