@@ -21,6 +21,5 @@ run_tests "$root/build/test" -DCMAKE_BUILD_TYPE=Debug -DLEAFCRAFT_BENCH=ON
 
 echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 run_tests "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DLEAFCRAFT_SANITIZE=ON
