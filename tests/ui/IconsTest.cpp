@@ -17,23 +17,17 @@ namespace {
 
 const int kApplicationIconSizes[] = {16, 24, 32, 48, 64, 72, 96, 128};
 
-bool HasOpaquePixel(const QImage& image) {
+bool HasPixelOfAlpha(const QImage& image, int alpha) {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < argb.height(); ++y)
         for (int x = 0; x < argb.width(); ++x)
-            if (qAlpha(argb.pixel(x, y)) == 255)
+            if (qAlpha(argb.pixel(x, y)) == alpha)
                 return true;
     return false;
 }
 
-bool HasTransparentPixel(const QImage& image) {
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height(); ++y)
-        for (int x = 0; x < argb.width(); ++x)
-            if (qAlpha(argb.pixel(x, y)) == 0)
-                return true;
-    return false;
-}
+bool HasOpaquePixel(const QImage& image) { return HasPixelOfAlpha(image, 255); }
+bool HasTransparentPixel(const QImage& image) { return HasPixelOfAlpha(image, 0); }
 
 class IconsTest : public ::testing::Test {
 protected:
