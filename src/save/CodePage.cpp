@@ -75,12 +75,4 @@ std::optional<std::string_view> AsUtf8(std::string_view text, CodePage codePage,
     return std::string_view(converted);
 }
 
-std::optional<std::string> ToUtf8(std::string_view text, CodePage codePage) {
-    std::string converted;
-    const std::optional<std::string_view> utf8 = AsUtf8(text, codePage, converted);
-    if (!utf8)
-        return std::nullopt;
-    return std::string(*utf8);
-}
-
 } // namespace leafcraft

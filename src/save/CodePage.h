@@ -25,7 +25,4 @@ std::optional<QString> DecodeText(std::string_view text, CodePage codePage);
 std::optional<std::string_view> AsUtf8(std::string_view text, CodePage codePage,
                                        std::string& converted);
 
-// As AsUtf8, always as a new string.
-std::optional<std::string> ToUtf8(std::string_view text, CodePage codePage);
-
 } // namespace leafcraft

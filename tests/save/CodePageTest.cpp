@@ -4,8 +4,19 @@
 
 #include <QString>
 
+#include <string>
+
 namespace leafcraft {
 namespace {
+
+// The UTF-8 bytes of narrow text, as a string of their own.
+std::optional<std::string> ToUtf8(std::string_view text, CodePage codePage) {
+    std::string converted;
+    const std::optional<std::string_view> utf8 = AsUtf8(text, codePage, converted);
+    if (!utf8)
+        return std::nullopt;
+    return std::string(*utf8);
+}
 
 TEST(ToUtf8, ConvertsEachCharacterOfTheCodePage) {
     struct Row {
@@ -35,6 +46,28 @@ TEST(ToUtf8, RefusesTextThatIsNotValidInItsCodePage) {
     EXPECT_FALSE(ToUtf8("ok \xD0", kUserCodePage).has_value()); // cut in the middle of a character
     EXPECT_FALSE(ToUtf8("\x81\x20", "Shift_JIS").has_value());  // no character 81 20
     EXPECT_FALSE(ToUtf8("a", "no-such-code-page").has_value());
+}
+
+TEST(AsUtf8, UserTextIsCheckedWholeAndHandedBackWithoutACopy) {
+    // UTF-8 text is checked 64 KiB at a time: characters that straddle a
+    // piece's end must pass, and a fault beyond the first piece must count.
+    for (const std::size_t before : {65535u, 65534u, 65533u, 65536u}) {
+        SCOPED_TRACE(before);
+        std::string text(before, 'a');
+        text += "Д№😀 и ещё";
+        std::string converted;
+        const std::optional<std::string_view> utf8 = AsUtf8(text, kUserCodePage, converted);
+        ASSERT_TRUE(utf8.has_value());
+        EXPECT_EQ(utf8->data(), text.data());
+        EXPECT_EQ(utf8->size(), text.size());
+        EXPECT_TRUE(converted.empty());
+
+        text += "\xD0"; // a character cut off at the very end
+        EXPECT_FALSE(AsUtf8(text, kUserCodePage, converted).has_value());
+        text.pop_back();
+        text.insert(before + 1, "\xFF"); // a stray byte in the second piece
+        EXPECT_FALSE(AsUtf8(text, kUserCodePage, converted).has_value());
+    }
 }
 
 TEST(DecodeText, GivesTheCharacters) {
