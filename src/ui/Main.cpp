@@ -71,18 +71,20 @@ public:
     int operator()(int designPixels) const {
         return static_cast<int>(std::lround(designPixels * scale_));
     }
-    void place(QWidget* widget, int left, int top, int width, int height) const {
-        widget->setGeometry((*this)(left), (*this)(top), (*this)(width), (*this)(height));
+    QRect rect(int left, int top, int width, int height) const {
+        return QRect((*this)(left), (*this)(top), (*this)(width), (*this)(height));
     }
 
 private:
     double scale_;
 };
 
+// Makes a control under its name at its place in the parent.
 template <typename Widget, typename... Args>
-Widget* Make(QWidget* parent, const char* name, Args&&... args) {
+Widget* Make(QWidget* parent, const char* name, const QRect& place, Args&&... args) {
     auto* widget = new Widget(std::forward<Args>(args)..., parent);
     widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(place);
     return widget;
 }
 
@@ -105,18 +107,13 @@ TMainFrame::TMainFrame(QWidget* parent)
     setFont(dialogFont);
     const Placer at(dialogFont);
 
-    gbAuthor = Make<QGroupBox>(this, "gbAuthor", Tr(kAuthorCaption));
-    at.place(gbAuthor, 16, 64, 169, 49);
-    edtAuthor = Make<QLineEdit>(gbAuthor, "edtAuthor");
-    at.place(edtAuthor, 16, 16, 137, 21);
+    gbAuthor = Make<QGroupBox>(this, "gbAuthor", at.rect(16, 64, 169, 49), Tr(kAuthorCaption));
+    edtAuthor = Make<QLineEdit>(gbAuthor, "edtAuthor", at.rect(16, 16, 137, 21));
 
-    gbTitle = Make<QGroupBox>(this, "gbTitle", Tr(kTitleCaption));
-    at.place(gbTitle, 192, 64, 169, 49);
-    edtTitle = Make<QLineEdit>(gbTitle, "edtTitle");
-    at.place(edtTitle, 16, 16, 137, 21);
+    gbTitle = Make<QGroupBox>(this, "gbTitle", at.rect(192, 64, 169, 49), Tr(kTitleCaption));
+    edtTitle = Make<QLineEdit>(gbTitle, "edtTitle", at.rect(16, 16, 137, 21));
 
-    tcCards = Make<QTabWidget>(this, "tcCards");
-    at.place(tcCards, 16, 120, 241, 193);
+    tcCards = Make<QTabWidget>(this, "tcCards", at.rect(16, 120, 241, 193));
     QWidget** sheets[] = {&TabSheet1, &TabSheet2, &TabSheet3};
     TCardMemo** memos[] = {&memText1, &memText2, &memText3};
     for (int i = 0; i < 3; ++i) {
@@ -125,52 +122,46 @@ TMainFrame::TMainFrame(QWidget* parent)
         *memos[i] = new TCardMemo(*sheets[i]);
         // Found again by this name when Save gathers the page.
         (*memos[i])->setObjectName(Tr(kCardTextName) + QString::number(i + 1));
-        at.place(*memos[i], 12, 12, 209, 141);
+        (*memos[i])->setGeometry(at.rect(12, 12, 209, 141));
         tcCards->addTab(*sheets[i], Tr(kCardCaptions[i]));
     }
     tcCards->setCurrentIndex(0);
 
-    gbCardCount = Make<QGroupBox>(this, "gbCardCount", Tr(kCardCountCaption));
-    at.place(gbCardCount, 264, 120, 97, 49);
-    rbtnTwo = Make<QRadioButton>(gbCardCount, "rbtnTwo", Tr(kTwoCaption));
-    at.place(rbtnTwo, 16, 20, 33, 17);
-    rbtnThree = Make<QRadioButton>(gbCardCount, "rbtnThree", Tr(kThreeCaption));
-    at.place(rbtnThree, 56, 20, 33, 17);
+    gbCardCount =
+        Make<QGroupBox>(this, "gbCardCount", at.rect(264, 120, 97, 49), Tr(kCardCountCaption));
+    rbtnTwo = Make<QRadioButton>(gbCardCount, "rbtnTwo", at.rect(16, 20, 33, 17), Tr(kTwoCaption));
+    rbtnThree =
+        Make<QRadioButton>(gbCardCount, "rbtnThree", at.rect(56, 20, 33, 17), Tr(kThreeCaption));
     rbtnThree->setChecked(true);
 
-    btnSave = Make<QPushButton>(this, "btnSave", SaveGlyph(), Tr(kSaveCaption));
-    at.place(btnSave, 264, 223, 97, 26);
+    btnSave = Make<QPushButton>(this, "btnSave", at.rect(264, 223, 97, 26), SaveGlyph(),
+                                Tr(kSaveCaption));
     btnSave->setFont(BoldFont(dialogFont));
     btnSave->setDefault(true);
-    btnClear = Make<QPushButton>(this, "btnClear", ClearGlyph(), Tr(kClearCaption));
-    at.place(btnClear, 264, 255, 97, 26);
-    btnExit = Make<QPushButton>(this, "btnExit", ExitGlyph(), Tr(kExitCaption));
-    at.place(btnExit, 264, 287, 97, 26);
+    btnClear = Make<QPushButton>(this, "btnClear", at.rect(264, 255, 97, 26), ClearGlyph(),
+                                 Tr(kClearCaption));
+    btnExit = Make<QPushButton>(this, "btnExit", at.rect(264, 287, 97, 26), ExitGlyph(),
+                                Tr(kExitCaption));
     // A focused button answers Enter itself: Save, or Clear and Exit while they have the focus.
     for (QPushButton* button : {btnSave, btnClear, btnExit}) {
         button->setAutoDefault(true);
         button->setIconSize(QSize(at(16), at(16)));
     }
 
-    gbWorkDir = Make<QGroupBox>(this, "gbWorkDir", Tr(kWorkDirCaption));
-    at.place(gbWorkDir, 15, 8, 170, 49);
-    edtWorkDir = Make<TDirectoryEdit>(gbWorkDir, "edtWorkDir");
-    at.place(edtWorkDir, 16, 16, 137, 21);
+    gbWorkDir = Make<QGroupBox>(this, "gbWorkDir", at.rect(15, 8, 170, 49), Tr(kWorkDirCaption));
+    edtWorkDir = Make<TDirectoryEdit>(gbWorkDir, "edtWorkDir", at.rect(16, 16, 137, 21));
 
-    gbFileName = Make<QGroupBox>(this, "gbFileName", Tr(kFileNameCaption));
-    at.place(gbFileName, 192, 8, 169, 49);
-    edtFileName = Make<QLineEdit>(gbFileName, "edtFileName", Tr(kStartBaseName));
-    at.place(edtFileName, 16, 16, 57, 21);
-    spinIndex = Make<TSpinEdit>(gbFileName, "spinIndex");
-    at.place(spinIndex, 80, 16, 41, 21);
-    lblWml = Make<QLabel>(gbFileName, "lblWml", Tr(kExtensionCaption));
+    gbFileName =
+        Make<QGroupBox>(this, "gbFileName", at.rect(192, 8, 169, 49), Tr(kFileNameCaption));
+    edtFileName =
+        Make<QLineEdit>(gbFileName, "edtFileName", at.rect(16, 16, 57, 21), Tr(kStartBaseName));
+    spinIndex = Make<TSpinEdit>(gbFileName, "spinIndex", at.rect(80, 16, 41, 21));
+    lblWml = Make<QLabel>(gbFileName, "lblWml", at.rect(128, 19, 26, 13), Tr(kExtensionCaption));
     lblWml->setFont(BoldFont(dialogFont));
-    at.place(lblWml, 128, 19, 26, 13);
     // The label takes the width its text needs in the font it really gets.
     lblWml->resize(std::max(lblWml->width(), lblWml->sizeHint().width()), lblWml->height());
 
-    StatusBar = Make<QStatusBar>(this, "StatusBar");
-    at.place(StatusBar, 0, 324, kClientWidth, 19);
+    StatusBar = Make<QStatusBar>(this, "StatusBar", at.rect(0, 324, kClientWidth, 19));
     StatusBar->setSizeGripEnabled(false);
     StatusBar->addWidget(new QLabel(Tr(kStatusLine)), 1);
 
