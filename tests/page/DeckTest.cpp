@@ -1,5 +1,7 @@
 #include "page/Deck.h"
 
+#include "support/XmlCheck.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,6 +46,7 @@ TEST(ComposeDeck, ForecastPageMatchesTheGoldenBytes) {
     EXPECT_EQ(deck, Fixture("forecast-page5.wml"));
     EXPECT_EQ(deck.front(), '<');
     EXPECT_EQ(deck.substr(deck.size() - 8), "\r\n</wml>");
+    EXPECT_EQ(test::XmlError(deck), std::nullopt);
 }
 
 TEST(ComposeDeck, ThreeCardsWithEmptyLinesEmptyCardsCyrillicAndMarkup) {
