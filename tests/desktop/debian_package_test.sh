@@ -7,7 +7,7 @@
 set -euo pipefail
 build="$1" id="$2" version="$3"
 
-for tool in cpack dpkg-deb dpkg-shlibdeps file readelf; do
+for tool in "${CPACK:-cpack}" dpkg-deb dpkg-shlibdeps file readelf; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing: run bash scripts/setup.sh test" >&2; exit 1; }
 done
 
@@ -19,7 +19,7 @@ fail() {
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >"$out/cpack.log" 2>&1 ||
+"${CPACK:-cpack}" --config "$build/CPackConfig.cmake" -G DEB -B "$out" >"$out/cpack.log" 2>&1 ||
     { cat "$out/cpack.log" >&2; exit 1; }
 deb="$out/leafcraft_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || { echo "FAIL: no $(basename "$deb") in: $(ls "$out")" >&2; exit 1; }

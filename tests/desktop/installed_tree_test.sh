@@ -24,7 +24,7 @@ need() {
 root="$(mktemp -d)"
 trap 'rm -rf "$root"' EXIT
 prefix="$root/usr"
-cmake --install "$build" --prefix "$prefix" >/dev/null
+"${CMAKE:-cmake}" --install "$build" --prefix "$prefix" >/dev/null
 
 share="$prefix/share"
 entry="$share/applications/$id.desktop"
