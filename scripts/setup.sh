@@ -3,8 +3,8 @@
 # that are missing. Runs as root or through sudo. Name what for, one or more of:
 #   run       building and running the program;
 #   headless  a virtual display, and the tools to look at the window on it;
-#   test      building and running every test and benchmark.
-# Usage: bash scripts/setup.sh run [headless] | test
+#   test      building and running every test and benchmark (the default).
+# Usage: bash scripts/setup.sh [run] [headless] [test]
 set -euo pipefail
 
 run=(cmake ninja-build g++ pkg-config qt6-base-dev fonts-dejavu-core)
@@ -17,8 +17,7 @@ test=("${run[@]}"
     xvfb xauth x11-utils)
 
 if (($# == 0)); then
-    echo "usage: bash scripts/setup.sh run [headless] | test" >&2
-    exit 2
+    set -- test
 fi
 packages=()
 for purpose in "$@"; do
