@@ -9,13 +9,15 @@ program="$build/src/ui/leafcraft"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     bash "$root/scripts/setup.sh" run
+    headless=false
 else
     bash "$root/scripts/setup.sh" run headless
+    headless=true
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 cmake --build "$build" --target leafcraft -j "$(nproc)"
 
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+if ! "$headless"; then
     exec "$program"
 fi
 

@@ -32,7 +32,7 @@ dpkg-deb --info "$deb"
 depends="$(dpkg-deb --field "$deb" Depends)"
 [ -n "$depends" ] || fail "the package has no Depends"
 # The package names alone, one a line.
-depended="$(sed 's/([^)]*)//g; s/ //g' <<<"$depends" | tr ',|' '\n\n')"
+depended="$(sed 's/([^)]*)//g; s/ //g' <<<"$depends" | tr ',|' '\n')"
 # The package that owns a file, by the path given or the one it resolves to.
 owner_of() {
     local owner

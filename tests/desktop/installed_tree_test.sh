@@ -38,7 +38,7 @@ entry_value() {
 # The width and height of a PNG file, from its IHDR chunk.
 png_size() {
     local bytes
-    bytes=($(od -An -tu1 -j16 -N8 "$1"))
+    read -r -a bytes <<<"$(od -An -tu1 -j16 -N8 "$1")"
     echo "$(((bytes[0] << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3]))x$(((bytes[4] << 24) | (bytes[5] << 16) | (bytes[6] << 8) | bytes[7]))"
 }
 
@@ -61,10 +61,11 @@ validate)
     grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo's component id is not $id"
     grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
         fail "the metainfo does not launch $id.desktop"
-    for lang in ru; do
-        grep -q "<summary xml:lang=\"$lang\">" "$metainfo" || fail "no summary in $lang"
-        grep -q "<p xml:lang=\"$lang\">" "$metainfo" || fail "no description in $lang"
-    done
+    # English is the untranslated text; Russian is given beside it.
+    grep -q "<summary>" "$metainfo" || fail "no summary in English"
+    grep -q "<summary xml:lang=\"ru\">" "$metainfo" || fail "no summary in Russian"
+    grep -q "<p>" "$metainfo" || fail "no description in English"
+    grep -q "<p xml:lang=\"ru\">" "$metainfo" || fail "no description in Russian"
     grep -q "<image>https://.*/docs/screenshot.png</image>" "$metainfo" || fail "no screenshot"
 
     # desktop-file-validate prints errors, warnings and hints; any of them fails.
@@ -82,6 +83,7 @@ start)
     class="$(entry_value StartupWMClass)"
     [ -n "$exec_line" ] || fail "the entry has no Exec line"
     # The started program's window: its X11 class, icon text and title.
+    # shellcheck disable=SC2016 # expanded by the inner shell
     properties="$(PATH="$prefix/bin:$PATH" timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
         $1 &
         program=$!
