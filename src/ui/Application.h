@@ -23,7 +23,7 @@ public:
 // language of the whole interface, whatever the system's language is. Loads qtbase_ru from
 // `folder` and installs it in the application, which owns it; returns it, or nullptr when the
 // file is missing or unreadable, in which case Qt's texts stay as they were.
-QTranslator* InstallQtTranslation(
-    const QString& folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+QTranslator*
+InstallQtTranslation(const QString& folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 
 } // namespace leafcraft

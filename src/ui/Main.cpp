@@ -56,7 +56,6 @@ constexpr char kStatusLine[] = "Страницы WML 1.1 для WAP-телефо
 constexpr char kAuthorName[] = "Автор";
 constexpr char kTitleName[] = "Заголовок";
 constexpr char kCardTextNames[3][32] = {"Текст карты 1", "Текст карты 2", "Текст карты 3"};
-constexpr char kCardTabsName[] = "Карты";
 constexpr char kTwoCardsName[] = "2 карты";
 constexpr char kThreeCardsName[] = "3 карты";
 constexpr char kWorkDirName[] = "Рабочий каталог";
@@ -151,7 +150,6 @@ TMainFrame::TMainFrame(QWidget* parent)
         tcCards->addTab(*sheets[i], Tr(kCardCaptions[i]));
     }
     tcCards->setCurrentIndex(0);
-    tcCards->tabBar()->setAccessibleName(Tr(kCardTabsName));
 
     gbCardCount =
         Make<QGroupBox>(this, "gbCardCount", at.rect(264, 120, 97, 49), Tr(kCardCountCaption));
@@ -321,7 +319,8 @@ void TMainFrame::keyPressEvent(QKeyEvent* event) {
     if (upOrDown && (focused == rbtnTwo || focused == rbtnThree)) {
         // Qt moves between radio buttons only toward the arrow, and "2" and "3" stand side by
         // side: Up and Down go the way of Left and Right.
-        QKeyEvent sideways(QEvent::KeyPress, event->key() == Qt::Key_Up ? Qt::Key_Left : Qt::Key_Right,
+        QKeyEvent sideways(QEvent::KeyPress,
+                           event->key() == Qt::Key_Up ? Qt::Key_Left : Qt::Key_Right,
                            event->modifiers(), event->text(), event->isAutoRepeat());
         QCoreApplication::sendEvent(focused, &sideways);
         return;

@@ -451,8 +451,8 @@ TEST_F(SpinEditTest, HugeStepCountsStopAtTheEnds) {
 
 TEST_F(SpinEditTest, ShowsPlainDigitsWhateverTheLocale) {
     // Arabic writes its own digits, and German groups thousands with a dot.
-    for (const QLocale& locale : {QLocale(QLocale::Arabic, QLocale::Egypt),
-                                  QLocale(QLocale::German, QLocale::Germany)}) {
+    for (const QLocale& locale :
+         {QLocale(QLocale::Arabic, QLocale::Egypt), QLocale(QLocale::German, QLocale::Germany)}) {
         SCOPED_TRACE(locale.name().toStdString());
         spin->setLocale(locale);
         spin->setValue(0);
