@@ -54,13 +54,26 @@ public:
         setFocusPolicy(Qt::NoFocus);
         box->installEventFilter(this);
         setGeometry(box->rect());
-        raise();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == box_ && event->type() == QEvent::Resize)
+        if (watched != box_)
+            return false;
+        switch (event->type()) {
+        case QEvent::Resize:
             setGeometry(box_->rect());
+            [[fallthrough]];
+        case QEvent::LayoutRequest:
+        case QEvent::Show:
+        case QEvent::StyleChange:
+            // The box raises its scroll bars whenever it lays them out, which it does after
+            // this filter has seen the event: the frame goes back on top once it has.
+            QMetaObject::invokeMethod(this, &QWidget::raise, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
@@ -117,7 +130,6 @@ TCardMemo::TCardMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(true);
-    // Made last, so that it lies above the scroll bar too.
     new FrameOnTop(this);
 }
 

@@ -320,6 +320,31 @@ TEST_F(MainWindow, ScreenReadersHearEveryControlByANameOfItsOwn) {
     EXPECT_EQ(frame->text(QAccessible::Name), "Deckwright 1.1");
 }
 
+// Every node of the accessible tree under `node` that a user can act on, with its role and name.
+void CollectActionable(QAccessibleInterface* node, std::vector<std::pair<int, QString>>& found) {
+    static const QAccessible::Role actionable[] = {
+        QAccessible::EditableText, QAccessible::PushButton, QAccessible::RadioButton,
+        QAccessible::SpinBox,      QAccessible::PageTab,    QAccessible::ButtonMenu,
+    };
+    if (std::find(std::begin(actionable), std::end(actionable), node->role()) !=
+        std::end(actionable))
+        found.emplace_back(node->role(), node->text(QAccessible::Name));
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (QAccessibleInterface* child = node->child(i))
+            CollectActionable(child, found);
+    }
+}
+
+TEST_F(MainWindow, NothingInTheAccessibleTreeIsLeftWithoutAName) {
+    std::vector<std::pair<int, QString>> found;
+    CollectActionable(QAccessible::queryAccessibleInterface(window.get()), found);
+    // Three text fields, three card texts, the directory field with its button, the base name,
+    // the page index, two radio buttons, three push buttons and three card tabs at least.
+    EXPECT_GE(found.size(), 18u);
+    for (const auto& [role, name] : found)
+        EXPECT_FALSE(name.trimmed().isEmpty()) << "a control of role " << role << " has no name";
+}
+
 TEST_F(MainWindow, ThePageIndexTellsScreenReadersItsValueAndRange) {
     window->spinIndex->setFocus();
     for (int i = 0; i < 5; ++i)
