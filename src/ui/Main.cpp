@@ -336,6 +336,12 @@ void TMainFrame::keyPressEvent(QKeyEvent* event) {
         btnSave->click();
 }
 
+void TMainFrame::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+}
+
 PageInputs GatherPageInputs(const TMainFrame& window) {
     PageInputs page;
     page.Author = ToText(window.edtAuthor->text());

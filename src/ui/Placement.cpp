@@ -29,12 +29,18 @@ public:
         window.installEventFilter(this);
     }
 
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const bool placed = event->type() == QEvent::Move || event->type() == QEvent::Resize;
-        if (watched == &window_ && placed && FrameIsKnown(window_)) {
+    bool eventFilter(QObject* watched, QEvent* /*event*/) override {
+        // The window manager need not move the window when it frames it, so any event may be
+        // the first to find the frame; the move waits until that event is handled.
+        if (watched == &window_ && FrameIsKnown(window_)) {
             window_.removeEventFilter(this);
-            MoveFrameToCentre(window_);
-            deleteLater();
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    MoveFrameToCentre(window_);
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }

@@ -158,6 +158,20 @@ TEST_F(MainWindow, IsFixedInSizeWithoutAMaximiseButton) {
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
 }
 
+TEST_F(MainWindow, RefusesToBeMaximised) {
+    // As a maximise button drawn by the window system would ask it.
+    const QSize size = window->size();
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_EQ(window->size(), size);
+
+    window->showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->windowState() & Qt::WindowMinimized);
+}
+
 TEST_F(MainWindow, EveryControlFitsItsParentAndShowsItsCaptionWhole) {
     for (const char* name :
          {"gbAuthor", "edtAuthor", "gbTitle", "edtTitle", "tcCards", "memText1", "gbCardCount",
