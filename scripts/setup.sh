@@ -7,7 +7,8 @@
 # Usage: bash scripts/setup.sh [run] [headless] [test]
 set -euo pipefail
 
-run=(cmake ninja-build g++ pkg-config qt6-base-dev fonts-dejavu-core)
+# Qt's own Russian translation: the dialogs and context menus speak Russian.
+run=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n fonts-dejavu-core)
 headless=(xvfb xauth x11-apps netpbm)
 # The tests also check the installed tree and the Debian package with the
 # desktop's own tools, and the program's window under Xvfb.

@@ -1,10 +1,9 @@
 #include "ui/Main.h"
 #include "ui/Application.h"
 #include "ui/Icons.h"
+#include "ui/Placement.h"
 
 #include "save/SaveMessages.h"
-
-#include <QScreen>
 
 #include <iterator>
 
@@ -30,15 +29,12 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral("1.1.0.0"));
     QGuiApplication::setDesktopFileName(QStringLiteral(LEAFCRAFT_APP_ID));
     QApplication::setWindowIcon(ApplicationIcon());
+    InstallQtTranslation();
 
     TMainFrame window;
     MainFrame = &window;
     window.setWindowIconText(QString::fromUtf8(kApplicationTitle));
-    if (const QScreen* screen = window.screen()) {
-        QRect frame = window.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
-    }
+    CentreOnScreen(window);
     window.show();
     const int exitCode = app.exec();
     MainFrame = nullptr;
