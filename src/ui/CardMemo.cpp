@@ -1,7 +1,12 @@
 #include "ui/CardMemo.h"
 
+#include "ui/FieldText.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -42,6 +47,61 @@ TCardMemo::TCardMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(true);
+}
+
+void TCardMemo::keyPressEvent(QKeyEvent* event) {
+    if (isReadOnly()) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    // Shift+Enter would put a line separator inside the paragraph.
+    if (event->matches(QKeySequence::InsertLineSeparator)) {
+        QKeyEvent enter(event->type(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                        event->isAutoRepeat(), static_cast<quint16>(event->count()));
+        QPlainTextEdit::keyPressEvent(&enter);
+        event->setAccepted(enter.isAccepted());
+        return;
+    }
+    const QString typed = event->text();
+    if (InsertsText(typed) && CardText(typed) != typed) {
+        event->accept();
+        insertCardText(CardText(typed));
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TCardMemo::inputMethodEvent(QInputMethodEvent* event) {
+    const QString taken = CardText(event->commitString());
+    if (taken == event->commitString()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent changed(event->preeditString(), event->attributes());
+    changed.setCommitString(taken, event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&changed);
+    event->setAccepted(changed.isAccepted());
+}
+
+bool TCardMemo::canInsertFromMimeData(const QMimeData* source) const {
+    return source != nullptr && source->hasText() && !source->text().isEmpty();
+}
+
+void TCardMemo::insertFromMimeData(const QMimeData* source) {
+    // Qt 6.4's own insertFromMimeData reads the first format of the data
+    // unchecked, and an empty clipboard has none: never hand it the data.
+    if (isReadOnly() || !canInsertFromMimeData(source))
+        return;
+    insertCardText(CardText(source->text()));
+}
+
+void TCardMemo::insertCardText(const QString& text) {
+    if (text.isEmpty())
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.insertText(text);
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 QStringList TCardMemo::lineList() {

@@ -300,6 +300,14 @@ TEST_P(DirectoryEditPasteTest, TakesTheFirstLineOnly) {
         {"X--Y", 1, 2, "abc\ndef", "XabcY", 4},
         {"XY", 1, 0, "\nabc", "XY", 1},
         {"X--Y", 1, 2, "\nabc", "XY", 1},
+        {"XY", 1, 0, QString::fromUtf16(u"abc\u2028def"), "XabcY", 4},
+        {"XY", 1, 0, QString::fromUtf16(u"abc\u2029def"), "XabcY", 4},
+        // Characters XML forbids are left out, tab and a surrogate pair stay.
+        {"XY", 1, 0,
+         QString::fromUtf16(u"a\x01\x1F"
+                            u"b\uFFFE\uFFFFc\t\U0001F600") +
+             QChar(0xDC00),
+         QString::fromUtf16(u"Xabc\t\U0001F600Y"), 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(("before " + c.before + ", pasting " + c.clipboard).toStdString());
@@ -615,6 +623,7 @@ TEST_F(DirectoryEditTest, DroppedTextGoesInUpToItsFirstLineBreak) {
     const std::vector<Case> cases = {
         {"", "abc\ndef", "abc"},
         {"XY", "abc\r\ndef", "abcXY"},
+        {"XY", QString::fromUtf16(u"abc\u2029def"), "abcXY"},
         {"XY", "abc", "abcXY"},
     };
     for (const Case& c : cases) {
