@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -135,12 +136,16 @@ TEST_F(CardText, TakesNoCharacterXmlForbidsTypedOrPasted) {
 TEST_F(CardText, PastingAnEmptyClipboardDoesNothing) {
     TypeText("kept");
     window->memText1->selectAll();
-    QGuiApplication::clipboard()->clear();
+    // An X11 clipboard that holds nothing hands over data without a single
+    // format; Qt 6.4's own paste crashed on it.
+    QGuiApplication::clipboard()->setMimeData(new QMimeData);
     PressKey(Qt::Key_V, Qt::ControlModifier);
     PressKey(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_FALSE(window->memText1->canPaste());
+    QGuiApplication::clipboard()->clear();
+    PressKey(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(window->memText1->toPlainText(), "kept");
     EXPECT_TRUE(window->memText1->textCursor().hasSelection());
-    EXPECT_FALSE(window->memText1->canPaste());
 }
 
 TEST_F(CardText, GatheringTwoCardsLeavesTheThirdBoxAlone) {
