@@ -72,15 +72,8 @@ void TCardMemo::keyPressEvent(QKeyEvent* event) {
 }
 
 void TCardMemo::inputMethodEvent(QInputMethodEvent* event) {
-    const QString taken = CardText(event->commitString());
-    if (taken == event->commitString()) {
-        QPlainTextEdit::inputMethodEvent(event);
-        return;
-    }
-    QInputMethodEvent changed(event->preeditString(), event->attributes());
-    changed.setCommitString(taken, event->replacementStart(), event->replacementLength());
-    QPlainTextEdit::inputMethodEvent(&changed);
-    event->setAccepted(changed.isAccepted());
+    PassTakenCommit(event, CardText,
+                    [this](QInputMethodEvent* taken) { QPlainTextEdit::inputMethodEvent(taken); });
 }
 
 bool TCardMemo::canInsertFromMimeData(const QMimeData* source) const {

@@ -1,5 +1,7 @@
 #include "ui/FieldText.h"
 
+#include <QInputMethodEvent>
+
 #include <algorithm>
 
 namespace leafcraft {
@@ -59,6 +61,19 @@ QString CardText(const QString& text) {
     // never sees; as line feeds they start a new paragraph, as Enter does.
     kept.replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n');
     return kept;
+}
+
+void PassTakenCommit(QInputMethodEvent* event, QString (*take)(const QString&),
+                     const std::function<void(QInputMethodEvent*)>& pass) {
+    const QString taken = take(event->commitString());
+    if (taken == event->commitString()) {
+        pass(event);
+        return;
+    }
+    QInputMethodEvent changed(event->preeditString(), event->attributes());
+    changed.setCommitString(taken, event->replacementStart(), event->replacementLength());
+    pass(&changed);
+    event->setAccepted(changed.isAccepted());
 }
 
 bool InsertsText(const QString& keyText) { return !keyText.isEmpty() && keyText.front().isPrint(); }

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QInputMethodEvent;
+
 namespace leafcraft {
 
 // What the window's fields take of a text that is typed, pasted or dropped
@@ -17,6 +21,11 @@ QString OneLineText(const QString& text);
 // paragraph separator (U+2028, U+2029) turned into a line feed, which ends a
 // line exactly as Enter does.
 QString CardText(const QString& text);
+
+// Hands an input method event to `pass`, committing only what `take` leaves
+// of its text.
+void PassTakenCommit(QInputMethodEvent* event, QString (*take)(const QString&),
+                     const std::function<void(QInputMethodEvent*)>& pass);
 
 // Whether a key press inserts its text into an editor: Qt inserts it when it
 // begins with a printable character.

@@ -43,15 +43,8 @@ void TLineEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void TLineEdit::inputMethodEvent(QInputMethodEvent* event) {
-    const QString taken = OneLineText(event->commitString());
-    if (taken == event->commitString()) {
-        QLineEdit::inputMethodEvent(event);
-        return;
-    }
-    QInputMethodEvent changed(event->preeditString(), event->attributes());
-    changed.setCommitString(taken, event->replacementStart(), event->replacementLength());
-    QLineEdit::inputMethodEvent(&changed);
-    event->setAccepted(changed.isAccepted());
+    PassTakenCommit(event, OneLineText,
+                    [this](QInputMethodEvent* taken) { QLineEdit::inputMethodEvent(taken); });
 }
 
 void TLineEdit::mouseReleaseEvent(QMouseEvent* event) {

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -130,7 +131,11 @@ TEST_F(CardText, TakesNoCharacterXmlForbidsTypedOrPasted) {
     QGuiApplication::clipboard()->setText(QString("\t") + QChar(0x7) + loneHigh + QChar(0xFFFF) +
                                           smile + QChar(0x0) + "e");
     PressKey(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(window->memText1->toPlainText(), "abcd\t" + smile + "e");
+    // An input method committing text with a separator and a control character.
+    QInputMethodEvent composed;
+    composed.setCommitString(QString::fromUtf16(u"f\u2029g\x02h"));
+    QApplication::sendEvent(window->memText1, &composed);
+    EXPECT_EQ(window->memText1->toPlainText(), "abcd\t" + smile + "ef\ngh");
 }
 
 TEST_F(CardText, PastingAnEmptyClipboardDoesNothing) {

@@ -10,6 +10,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -225,6 +226,20 @@ TEST_F(DirectoryEditTest, EnterIsLeftToTheWindow) {
         EXPECT_EQ(window().keysReachingWindow, std::vector<int>{key});
         EXPECT_EQ(field().text(), "some/folder");
     }
+}
+
+TEST_F(DirectoryEditTest, TypedOrComposedLineBreaksAndForbiddenCharactersStayOut) {
+    typeText("ab");
+    // Keys whose text is a separator, or a printable character and then a
+    // control character, as a compose sequence can give.
+    for (const QString& keyText : {QString(QChar::LineSeparator), QString("c") + QChar(0x1B) + "d",
+                                   QString(QChar::ParagraphSeparator)})
+        QTest::sendKeyEvent(QTest::Click, &field(), Qt::Key_unknown, keyText, Qt::NoModifier);
+    // An input method committing two lines.
+    QInputMethodEvent composed;
+    composed.setCommitString(QString::fromUtf16(u"e\u2028f"));
+    QApplication::sendEvent(&field(), &composed);
+    EXPECT_EQ(field().text(), "abcde");
 }
 
 // --- Pasting ----------------------------------------------------------------
