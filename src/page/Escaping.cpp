@@ -45,23 +45,27 @@ std::size_t ForbiddenLength(std::string_view text, std::size_t at) {
     return 0;
 }
 
-// The text without the characters XML forbids: the text itself when it holds
-// none, which is nearly always, otherwise a copy in `kept`.
-std::string_view WithoutForbidden(std::string_view text, Text& kept) {
+// The text with a space for each character XML forbids: the text itself when
+// it holds none, which is nearly always, otherwise a copy in `cleaned`. A
+// space is markup nowhere and joins nothing: "<", a control character and "b"
+// must not become a tag, nor "]]", one and ">" the end of a CDATA section.
+std::string_view WithSpacesForForbidden(std::string_view text, Text& cleaned) {
     std::size_t at = 0;
     while (at < text.size() && ForbiddenLength(text, at) == 0)
         ++at;
     if (at == text.size())
         return text;
-    kept.assign(text.substr(0, at));
+    cleaned.assign(text.substr(0, at));
     while (at < text.size()) {
         const std::size_t forbidden = ForbiddenLength(text, at);
-        if (forbidden == 0)
-            kept += text[at++];
-        else
+        if (forbidden == 0) {
+            cleaned += text[at++];
+        } else {
+            cleaned += ' ';
             at += forbidden;
+        }
     }
-    return kept;
+    return cleaned;
 }
 
 // The length of the reference that begins at the "&" at `at`, or 0 when none does.
@@ -144,11 +148,11 @@ struct Piece {
     std::string_view replacement;
 };
 
-// Writes `text` without its forbidden characters, each piece as `pieceAt`
-// says, copying the runs of bytes that stay as they are in one go.
+// Writes `text` with spaces for its forbidden characters, each piece as
+// `pieceAt` says, copying the runs of bytes that stay as they are in one go.
 template <typename PieceAt> void AppendEscaped(std::string_view text, Text& out, PieceAt pieceAt) {
-    Text kept;
-    text = WithoutForbidden(text, kept);
+    Text cleaned;
+    text = WithSpacesForForbidden(text, cleaned);
     std::size_t unwritten = 0;
     for (std::size_t at = 0; at < text.size();) {
         const Piece piece = pieceAt(text, at);

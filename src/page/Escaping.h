@@ -16,11 +16,11 @@ namespace leafcraft {
 // looked at here is ASCII, which stands for itself in every such code page
 // (the second byte of a double-byte character is never one of them). In every
 // text:
-// - a control character other than tab, line feed and carriage return is
-//   dropped, for XML allows none; where narrow text is UTF-8 (every platform
-//   but Windows), so are U+FFFE and U+FFFF. The window's fields never hand
-//   them over; text that is not valid in its code page is left as it is and
-//   refused when the page file is written.
+// - a control character other than tab, line feed and carriage return, which
+//   XML allows nowhere, stands as a space; where narrow text is UTF-8 (every
+//   platform but Windows), so do U+FFFE and U+FFFF. The window's fields never
+//   hand them over. Text that is not valid in its code page is left as it is,
+//   and writing the page file refuses it.
 // - "&" stays only where it begins a reference: "&name;" (an ASCII name:
 //   letter or "_", then letters, digits, ".", "-", "_"), "&#digits;" or
 //   "&#xhex;" naming a character XML allows. Any other "&" becomes "&amp;".

@@ -144,9 +144,10 @@ TEST(ComposeDeck, EscapesWhatCanNeverBeMarkupAndKeepsWhatWasTypedAsMarkup) {
         {Field::CardLine, "<a href=\"x.wml?a=1&b=2\">go</a>", "<a href=\"x.wml?a=1&amp;b=2\">go</a>"},
         {Field::CardLine, "a]]>b <!-- note --> <?wap x?> <![CDATA[1 & 2 < 3 $ ]]> & $",
                           "a]]&gt;b <!-- note --> <?wap x?> <![CDATA[1 & 2 < 3 $ ]]> &amp; $$"},
-        // Characters XML forbids are left out; tab stays.
-        {Field::Author, std::string("a\x01" "b\x1F\tc\0d", 8), "ab\tcd"},
-        {Field::CardLine, "x\xEF\xBF\xBEy\xEF\xBF\xBF\x7F", "xy\x7F"},
+        // A character XML forbids stands as a space, which joins nothing; tab stays.
+        {Field::Author, std::string("a\x01" "b\x1F\tc\0d", 8), "a b \tc d"},
+        {Field::CardLine, "x\xEF\xBF\xBEy\xEF\xBF\xBF\x7F", "x y \x7F"},
+        {Field::CardLine, "<\x01" "b>]]\x02>&\x03" "amp;", "&lt; b>]] >&amp; amp;"},
         // The base name is a file name in the links: nothing in it is markup.
         {Field::BaseName, "a&b<\"$x", "a&amp;b&lt;&quot;$$x"},
         {Field::BaseName, "&amp;", "&amp;amp;"},
