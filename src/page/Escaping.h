@@ -41,9 +41,10 @@ void AppendLiteralAttributeText(std::string_view text, Text& out);
 
 // One line of a card's text. "<" stays where a tag, comment, declaration,
 // processing instruction or CDATA section can begin (followed by a letter, by
-// "/" and a letter, by "!" and "-", "[" or a letter, or by "?" and a letter)
-// and becomes "&lt;" elsewhere; a CDATA section is written as typed up to its
-// end in the line. ">" becomes "&gt;" where it would close "]]>" outside one.
+// "/" and a letter, by "!--", by "!" and a letter, by "?" and a letter, or by
+// "![CDATA[") and becomes "&lt;" elsewhere, as in "1 < 2" or "</3"; a CDATA
+// section is written as typed up to its end in the line. ">" becomes "&gt;"
+// where it would close "]]>" outside one.
 void AppendCardText(std::string_view line, Text& out);
 
 } // namespace leafcraft
