@@ -1,5 +1,8 @@
 #include "page/Escaping.h"
 
+#include <algorithm>
+#include <array>
+
 namespace leafcraft {
 
 namespace {
@@ -9,6 +12,33 @@ constexpr bool kNarrowTextIsUtf8 = false; // the ANSI code page
 #else
 constexpr bool kNarrowTextIsUtf8 = true;
 #endif
+
+// The bytes that may begin a character XML forbids, and the bytes at which
+// escaping has something to decide: every other byte is written as it is, and
+// looking them up keeps the common case to one table read per byte.
+constexpr std::array<bool, 256> kMayBeForbidden = [] {
+    std::array<bool, 256> bytes{};
+    for (unsigned byte = 0; byte < 0x20; ++byte)
+        bytes[byte] = byte != '\t' && byte != '\n' && byte != '\r';
+    bytes[0xEF] = kNarrowTextIsUtf8;
+    return bytes;
+}();
+constexpr std::array<bool, 256> kDecisive = [] {
+    std::array<bool, 256> bytes{};
+    for (const char c : std::string_view("&<>\"$"))
+        bytes[static_cast<unsigned char>(c)] = true;
+    return bytes;
+}();
+
+bool MayBeForbidden(char c) { return kMayBeForbidden[static_cast<unsigned char>(c)]; }
+bool IsDecisive(char c) { return kDecisive[static_cast<unsigned char>(c)]; }
+constexpr std::array<bool, 256> kNotable = [] {
+    std::array<bool, 256> bytes{};
+    for (std::size_t byte = 0; byte < bytes.size(); ++byte)
+        bytes[byte] = kMayBeForbidden[byte] || kDecisive[byte];
+    return bytes;
+}();
+bool IsNotable(char c) { return kNotable[static_cast<unsigned char>(c)]; }
 
 constexpr std::string_view kCdataOpen = "<![CDATA[";
 constexpr std::string_view kCdataClose = "]]>";
@@ -51,7 +81,7 @@ std::size_t ForbiddenLength(std::string_view text, std::size_t at) {
 // must not become a tag, nor "]]", one and ">" the end of a CDATA section.
 std::string_view WithSpacesForForbidden(std::string_view text, Text& cleaned) {
     std::size_t at = 0;
-    while (at < text.size() && ForbiddenLength(text, at) == 0)
+    while (at < text.size() && (!MayBeForbidden(text[at]) || ForbiddenLength(text, at) == 0))
         ++at;
     if (at == text.size())
         return text;
@@ -151,10 +181,19 @@ struct Piece {
 // Writes `text` with spaces for its forbidden characters, each piece as
 // `pieceAt` says, copying the runs of bytes that stay as they are in one go.
 template <typename PieceAt> void AppendEscaped(std::string_view text, Text& out, PieceAt pieceAt) {
+    // Most texts hold nothing to decide on: write them in one go.
+    if (std::none_of(text.begin(), text.end(), IsNotable)) {
+        out.append(text);
+        return;
+    }
     Text cleaned;
     text = WithSpacesForForbidden(text, cleaned);
     std::size_t unwritten = 0;
     for (std::size_t at = 0; at < text.size();) {
+        if (!IsDecisive(text[at])) {
+            ++at;
+            continue;
+        }
         const Piece piece = pieceAt(text, at);
         if (!piece.replacement.empty()) {
             out.append(text.substr(unwritten, at - unwritten)).append(piece.replacement);
