@@ -1,17 +1,40 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Leafcraft needs on Debian 12,
-# asking apt only for the packages that are missing. Runs as root or through sudo.
+# Installs what Leafcraft needs on Debian 12, asking apt only for the packages
+# that are missing. Runs as root or through sudo. Name what for, one or more of:
+#   run       building and running the program;
+#   headless  a virtual display, and the tools to look at the window on it;
+#   test      building and running every test and benchmark (the default).
+# Usage: bash scripts/setup.sh [run] [headless] [test]
 set -euo pipefail
 
-packages=(
-    cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-translations-l10n
+# Qt's own Russian translation: the dialogs and context menus speak Russian.
+run=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n fonts-dejavu-core)
+headless=(xvfb xauth x11-apps netpbm)
+# The tests also check the installed tree and the Debian package with the
+# desktop's own tools, and the program's window under Xvfb.
+test=("${run[@]}"
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth fonts-dejavu-core
-)
+    desktop-file-utils appstream dpkg-dev file
+    xvfb xauth x11-utils)
+
+if (($# == 0)); then
+    set -- test
+fi
+packages=()
+for purpose in "$@"; do
+    case "$purpose" in
+    run) packages+=("${run[@]}") ;;
+    headless) packages+=("${headless[@]}") ;;
+    test) packages+=("${test[@]}") ;;
+    *)
+        echo "setup.sh: unknown purpose '$purpose'" >&2
+        exit 2
+        ;;
+    esac
+done
 
 missing=()
-for package in "${packages[@]}"; do
+for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$package")
     fi
@@ -24,6 +47,7 @@ if ((${#missing[@]} > 0)); then
     fi
     echo "Installing: ${missing[*]}"
     "${as_root[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}"
+    # Through env, so that the setting also passes sudo.
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+        --no-install-recommends "${missing[@]}"
 fi

@@ -6,7 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" test
 
 run_tests() {
     local build="$1"

@@ -157,10 +157,12 @@ TEST_P(RefusedWrite, FailsAndLeavesTheDirectoryAsItWas) {
     std::error_code noSuchFile;
     const std::string earlier =
         std::filesystem::is_regular_file(path, noSuchFile) ? ReadFile(path) : std::string();
+    // Read here: the unprivileged child may not be able to enter the checkout.
+    const std::string deck = Fixture("forecast-page5.wml");
 
     const int status = RunAsUnprivileged([&] {
         try {
-            WritePageFile(path, Fixture("forecast-page5.wml"));
+            WritePageFile(path, deck);
         } catch (const SaveError& error) {
             return error.path() == path && !error.reason().empty() ? 0 : 3;
         }
