@@ -24,7 +24,10 @@ fi
 # On the virtual screen: start the program, save a picture of the screen, and
 # save a fresh one whenever Enter is pressed, until the program ends.
 screen_size=1024x768
-picture="${TMPDIR:-/tmp}/leafcraft-screen.png"
+# In a folder of its own that only this user may enter: a fixed name in a
+# shared temporary folder could be a link another user planted.
+pictures="$(mktemp -d "${TMPDIR:-/tmp}/leafcraft-screen.XXXXXX")"
+picture="$pictures/screen.png"
 echo "No display found: starting Leafcraft under Xvfb, a virtual X server with one ${screen_size} screen."
 # shellcheck disable=SC2016 # expanded by the inner shell
 exec xvfb-run -a -s "-screen 0 ${screen_size}x24" bash -c '
@@ -51,14 +54,6 @@ exec xvfb-run -a -s "-screen 0 ${screen_size}x24" bash -c '
     sleep 2
     kill -0 "$pid" 2>/dev/null || { wait "$pid"; exit; }
     snapshot
-    if command -v x11vnc >/dev/null; then
-        port="$(x11vnc -display "$DISPLAY" -localhost -nopw -forever -shared -bg -quiet \
-            -o /dev/null 2>/dev/null | sed -n "s/^PORT=//p")"
-        if [ -n "$port" ]; then
-            echo "To use the window, connect a VNC viewer to localhost:$port (x11vnc, this machine"
-            echo "only; from another machine: ssh -L $port:localhost:$port to this one first)."
-        fi
-    fi
     if [ -t 0 ]; then
         echo "Open that picture in any image viewer. Press Enter here to refresh it;"
         echo "press Ctrl+C here to stop Leafcraft."
