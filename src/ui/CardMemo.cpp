@@ -5,22 +5,36 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
+
+#include <algorithm>
 
 namespace leafcraft {
 
 namespace {
 
 // Cuts a line after `count` characters without splitting a surrogate pair.
-QString FirstCharacters(const QString& line, int count) {
-    QString cut;
-    int characters = 0;
-    for (qsizetype i = 0; i < line.size() && characters < count; ++characters) {
-        const qsizetype width = line.at(i).isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
-        cut += line.mid(i, width);
-        i += width;
+QString FirstCharacters(QString line, int count) {
+    if (line.size() <= count)
+        return line; // no more code units than characters allowed
+    qsizetype end = 0;
+    for (int characters = 0; characters < count && end < line.size(); ++characters)
+        end += line.at(end).isHighSurrogate() && end + 1 < line.size() ? 2 : 1;
+    line.truncate(end);
+    return line;
+}
+
+// The longest stretch of a paragraph in which no line may break.
+qsizetype LongestUnbreakableRun(const QString& text) {
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qsizetype longest = 0;
+    qsizetype previous = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at >= 0; at = breaks.toNextBoundary()) {
+        longest = std::max(longest, at - previous);
+        previous = at;
     }
-    return cut;
+    return longest;
 }
 
 // A widget that has never been shown (a card on a tab not yet opened) has
@@ -42,6 +56,37 @@ TCardMemo::TCardMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(true);
+    // Told of every change before the box lays the changed text out.
+    connect(document(), &QTextDocument::contentsChange, this, &TCardMemo::chooseWrapMode);
+}
+
+void TCardMemo::chooseWrapMode(int position, int /*charsRemoved*/, int charsAdded) {
+    // Wrapping at word boundaries looks for the end of the word once for every
+    // line the word fills, so a long run of text without a break opportunity
+    // takes time that grows with the square of its length (minutes for a
+    // pasted megabyte). A card holding such a run wraps anywhere instead, which
+    // takes time in proportion to the text: the run fills its lines as it did,
+    // words elsewhere in the card may now break at the box's edge, and the
+    // line list is still what the box shows.
+    const QTextDocument* text = document();
+    bool longRun = false;
+    const QTextBlock last = text->findBlock(position + charsAdded);
+    for (QTextBlock block = text->findBlock(position); block.isValid(); block = block.next()) {
+        const bool blockHasLongRun = LongestUnbreakableRun(block.text()) > kLongestWrappedWord;
+        block.setUserState(blockHasLongRun ? 1 : 0);
+        longRun = longRun || blockHasLongRun;
+        if (block == last)
+            break;
+    }
+    // Once some card wraps anywhere, every change asks whether a long run is left.
+    if (!longRun && wordWrapMode() == QTextOption::WrapAnywhere) {
+        for (QTextBlock block = text->begin(); block.isValid() && !longRun; block = block.next())
+            longRun = block.userState() == 1;
+    }
+    const QTextOption::WrapMode wanted =
+        longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wordWrapMode() != wanted)
+        setWordWrapMode(wanted);
 }
 
 QStringList TCardMemo::lineList() {

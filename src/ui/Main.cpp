@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStringEncoder>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -25,6 +26,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <vector>
 
 namespace leafcraft {
 
@@ -61,8 +63,21 @@ constexpr double kDialogFontPoints = 8.0;
 
 QString Tr(const char* text) { return QString::fromUtf8(text); }
 
-// 8-bit text in the user's code page, as the rest of the program takes it.
-Text ToText(const QString& text) { return text.toLocal8Bit().toStdString(); }
+// 8-bit text in the user's code page, as the rest of the program takes it:
+// the bytes toLocal8Bit() gives, without its intermediate array. One encoder
+// and one buffer serve all the lines of a Save.
+class TextEncoder {
+public:
+    Text operator()(QStringView text) {
+        buffer_.resize(static_cast<std::size_t>(encoder_.requiredSpace(text.size())));
+        const char* end = encoder_.appendToBuffer(buffer_.data(), text);
+        return Text(buffer_.data(), static_cast<std::size_t>(end - buffer_.data()));
+    }
+
+private:
+    QStringEncoder encoder_{QStringEncoder::System, QStringEncoder::Flag::Stateless};
+    std::vector<char> buffer_;
+};
 
 class Placer {
 public:
@@ -294,6 +309,7 @@ void TMainFrame::keyPressEvent(QKeyEvent* event) {
 }
 
 PageInputs GatherPageInputs(const TMainFrame& window) {
+    TextEncoder ToText;
     PageInputs page;
     page.Author = ToText(window.edtAuthor->text());
     page.Title = ToText(window.edtTitle->text());
@@ -301,7 +317,9 @@ PageInputs GatherPageInputs(const TMainFrame& window) {
     for (int card = 1; card <= page.CardCount; ++card) {
         auto* memo = window.findChild<TCardMemo*>(Tr(kCardTextName) + QString::number(card));
         std::vector<Text>& lines = page.CardLines.emplace_back();
-        for (const QString& line : memo->lineList())
+        const QStringList lineList = memo->lineList();
+        lines.reserve(static_cast<std::size_t>(lineList.size()));
+        for (const QString& line : lineList)
             lines.push_back(ToText(line));
     }
     page.BaseName = ToText(window.edtFileName->text());

@@ -2,6 +2,8 @@
 
 #include "ui/CardMemo.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFontMetrics>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -76,6 +78,30 @@ TEST_F(CardText, AWordWiderThanTheBoxIsBrokenWithoutLosingACharacter) {
     const QStringList lines = window->memText1->lineList();
     EXPECT_GT(lines.size(), 1);
     EXPECT_EQ(lines.join(QString()), word);
+}
+
+TEST_F(CardText, ALongRunWithoutBreaksWrapsAnywhereUntilItIsGone) {
+    // Pasted, as a user would: words, then a run far longer than any line.
+    const QString run(3 * TCardMemo::kLongestWrappedWord, QChar('x'));
+    const QString words = QString::fromUtf8("один два три четыре пять шесть семь восемь");
+    QApplication::clipboard()->setText(words + " " + run + "\n" + words);
+    PressKey(Qt::Key_V, Qt::ControlModifier);
+    QStringList lines = window->memText1->lineList();
+    EXPECT_EQ(lines.join(QString()), words + " " + run + words);
+    const QFontMetrics metrics(window->memText1->font());
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), window->memText1->viewport()->width());
+    EXPECT_EQ(window->memText1->wordWrapMode(), QTextOption::WrapAnywhere);
+
+    // Without the run, words wrap at their boundaries again: no line ends inside a word.
+    window->memText1->selectAll();
+    PressKey(Qt::Key_Delete);
+    TypeText(words + " " + words);
+    lines = window->memText1->lineList();
+    ASSERT_GT(lines.size(), 1);
+    EXPECT_EQ(lines.join(QString()), words + " " + words);
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].endsWith(' ')) << lines[i].toStdString();
 }
 
 TEST_F(CardText, ACardNeverShownWrapsAsItWillShow) {
