@@ -11,7 +11,7 @@
 //                               with Ctrl+V until the box has laid it out,
 //                               then composed and written.
 // Card text comes in three shapes: short lines, one paragraph of words, and one
-// paragraph without a single space.
+// paragraph of letters and digits alone, with no place where a line may break.
 #include "ui/CardMemo.h"
 #include "ui/DirectoryEdit.h"
 #include "ui/Main.h"
@@ -54,7 +54,7 @@ constexpr qsizetype kMegabyte = 1 << 20;
 // About `bytes` bytes of UTF-8 card text of the given shape, in mixed scripts.
 QString CardText(Shape shape, qsizetype bytes) {
     const QString piece =
-        QString::fromUtf8(shape == kUnbroken ? "Понедельник:солнце,+21°C;Monday:sun"
+        QString::fromUtf8(shape == kUnbroken ? "ПонедельникСолнце21MondaySun"
                                              : "Понедельник: солнце, +21 °C; Monday: sun");
     const QString separator = shape == kShortLines  ? QStringLiteral("\n")
                               : shape == kParagraph ? QStringLiteral(" ")
@@ -224,7 +224,7 @@ BENCHMARK(BM_Paste)
     ->Args({kParagraph, kMegabyte})
     ->Args({kUnbroken, kMegabyte})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(1);
 
 void BM_PastedCompose(benchmark::State& state) {
     const PageInputs page = GatherPageInputs(WindowWith(Shape(state.range(0)), state.range(1)));
