@@ -4,7 +4,8 @@
 //   ComposeDeck    against memcpy of the deck's bytes;
 //   WritePageFile  against the least that an atomic, durable replacement
 //                  takes: the same bytes written to a new file beside the
-//                  page, fdatasync, rename over the page.
+//                  page, fdatasync, rename over the page; and the same with
+//                  the directory synced after the rename, as WritePageFile does.
 #include "page/Deck.h"
 #include "save/PageFile.h"
 
@@ -90,7 +91,9 @@ void BM_WritePageFile(benchmark::State& state) {
 }
 BENCHMARK(BM_WritePageFile);
 
-void BM_AtomicDurableFloor(benchmark::State& state) {
+// Writes the deck beside `path` and renames it over `path`; with `syncDirectory`
+// the directory is synced after the rename, so that the new name lasts too.
+void AtomicDurableWrite(benchmark::State& state, bool syncDirectory) {
     const std::string path = BenchDirectory() + "/floor.wml";
     const std::string temporary = path + ".new";
     const std::string& deck = Deck();
@@ -100,9 +103,21 @@ void BM_AtomicDurableFloor(benchmark::State& state) {
             ::fdatasync(fd) != 0 || ::close(fd) != 0 ||
             ::rename(temporary.c_str(), path.c_str()) != 0)
             state.SkipWithError("the floor's write failed");
+        if (syncDirectory) {
+            const int dir = ::open(BenchDirectory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir < 0 || ::fsync(dir) != 0 || ::close(dir) != 0)
+                state.SkipWithError("the directory's sync failed");
+        }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * deck.size()));
 }
+
+void BM_AtomicDurableFloor(benchmark::State& state) { AtomicDurableWrite(state, false); }
 BENCHMARK(BM_AtomicDurableFloor);
+
+void BM_AtomicDurableFloorWithDirectorySync(benchmark::State& state) {
+    AtomicDurableWrite(state, true);
+}
+BENCHMARK(BM_AtomicDurableFloorWithDirectorySync);
 
 } // namespace
