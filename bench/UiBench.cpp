@@ -93,6 +93,7 @@ TMainFrame& WindowWith(Shape shape, qsizetype bytes) {
         window->memText1->setPlainText(CardText(shape, bytes));
         QApplication::processEvents();
         (void)window->memText1->lineList(); // a repeated Save finds every line laid out
+        QApplication::processEvents();      // and the box done with what that laying out asked
         holds = {shape, bytes};
     }
     return *window;
@@ -152,7 +153,7 @@ QString LaidOutLinesWithBreaks(const QTextDocument& document) {
 
 // The stand-in: the lines of the box's layout joined with "<br/>", written to
 // a new file beside the page, fdatasync, rename, and the same question box.
-void SaveStandIn(TMainFrame& window, const std::string& path) {
+[[gnu::noinline]] void SaveStandIn(TMainFrame& window, const std::string& path) {
     const std::string temporary = path + ".new";
     const QByteArray bytes = LaidOutLinesWithBreaks(*window.memText1->document()).toUtf8();
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -93,19 +93,25 @@ QStringList TCardMemo::lineList() {
     DeliverPendingResize(this);
     DeliverPendingResize(viewport());
 
+    // The document's characters in one piece, each block's text at its position:
+    // one pass over the document instead of a copy of every block.
+    const QString text = document()->toRawText();
     QStringList lines;
     QAbstractTextDocumentLayout* layout = document()->documentLayout();
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         layout->blockBoundingRect(block); // lays the block out if it is not yet
-        const QString text = block.text();
+        // The block's own text, without its separator.
+        const QStringView blockText =
+            QStringView(text).mid(block.position(), std::max(block.length() - 1, 0));
         const QTextLayout* blockLayout = block.layout();
         if (blockLayout->lineCount() == 0) {
-            lines << FirstCharacters(text, kMaxLineLength);
+            lines << FirstCharacters(blockText.toString(), kMaxLineLength);
             continue;
         }
         for (int i = 0; i < blockLayout->lineCount(); ++i) {
             const QTextLine line = blockLayout->lineAt(i);
-            lines << FirstCharacters(text.mid(line.textStart(), line.textLength()), kMaxLineLength);
+            lines << FirstCharacters(blockText.mid(line.textStart(), line.textLength()).toString(),
+                                     kMaxLineLength);
         }
     }
     if (!lines.isEmpty() && lines.last().isEmpty())

@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
-#include <QStringEncoder>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -63,21 +62,35 @@ constexpr double kDialogFontPoints = 8.0;
 
 QString Tr(const char* text) { return QString::fromUtf8(text); }
 
-// 8-bit text in the user's code page, as the rest of the program takes it:
-// the bytes toLocal8Bit() gives, without its intermediate array. One encoder
-// and one buffer serve all the lines of a Save.
-class TextEncoder {
-public:
-    Text operator()(QStringView text) {
-        buffer_.resize(static_cast<std::size_t>(encoder_.requiredSpace(text.size())));
-        const char* end = encoder_.appendToBuffer(buffer_.data(), text);
-        return Text(buffer_.data(), static_cast<std::size_t>(end - buffer_.data()));
-    }
+// 8-bit text in the user's code page, as the rest of the program takes it.
+Text ToText(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
-private:
-    QStringEncoder encoder_{QStringEncoder::System, QStringEncoder::Flag::Stateless};
-    std::vector<char> buffer_;
-};
+// The lines of a card as 8-bit text, byte for byte what ToText gives for each:
+// converted in one piece, joined by line feeds, and cut apart again, for a
+// conversion per line costs more than the conversion itself. A line feed is
+// one byte in every code page and never part of another character, and a
+// card's lines hold none.
+std::vector<Text> ToTextLines(const QStringList& lines) {
+    std::vector<Text> texts;
+    if (lines.isEmpty())
+        return texts;
+    const QByteArray bytes = lines.join(QChar('\n')).toLocal8Bit();
+    texts.reserve(static_cast<std::size_t>(lines.size()));
+    for (QByteArrayView rest(bytes);;) {
+        const qsizetype end = rest.indexOf('\n');
+        texts.emplace_back(rest.data(), static_cast<std::size_t>(end < 0 ? rest.size() : end));
+        if (end < 0)
+            break;
+        rest = rest.sliced(end + 1);
+    }
+    if (texts.size() == static_cast<std::size_t>(lines.size()))
+        return texts;
+    // A line that held a line feed after all: convert line by line.
+    texts.clear();
+    for (const QString& line : lines)
+        texts.push_back(ToText(line));
+    return texts;
+}
 
 class Placer {
 public:
@@ -309,18 +322,13 @@ void TMainFrame::keyPressEvent(QKeyEvent* event) {
 }
 
 PageInputs GatherPageInputs(const TMainFrame& window) {
-    TextEncoder ToText;
     PageInputs page;
     page.Author = ToText(window.edtAuthor->text());
     page.Title = ToText(window.edtTitle->text());
     page.CardCount = CardCount;
     for (int card = 1; card <= page.CardCount; ++card) {
         auto* memo = window.findChild<TCardMemo*>(Tr(kCardTextName) + QString::number(card));
-        std::vector<Text>& lines = page.CardLines.emplace_back();
-        const QStringList lineList = memo->lineList();
-        lines.reserve(static_cast<std::size_t>(lineList.size()));
-        for (const QString& line : lineList)
-            lines.push_back(ToText(line));
+        page.CardLines.push_back(ToTextLines(memo->lineList()));
     }
     page.BaseName = ToText(window.edtFileName->text());
     page.IndexValue = window.spinIndex->value();

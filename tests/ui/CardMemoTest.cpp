@@ -124,6 +124,29 @@ TEST_F(CardText, EnterStartsANewLineAndTabLeavesTheBox) {
     EXPECT_EQ(window->memText1->toPlainText(), "A\nB");
 }
 
+TEST_F(CardText, GatheredLinesAreTheLineListByteForByte) {
+    // Scripts, a no-break space, a pair and lone halves of surrogates, empty
+    // lines, and a paragraph long enough to wrap.
+    const QString text = QString::fromUtf8("Дом №5\u00A0кв.\n\n😀 x") + QChar(0xD800) + "\n" +
+                         QChar(0xDC00) + "y\n" + QString(300, QChar('w')) + "\n\n";
+    window->memText1->setPlainText(text);
+    window->memText2->setPlainText(QString::fromUtf8("два\n"));
+    const PageInputs page = GatherPageInputs(*window);
+    for (int card = 0; card < 2; ++card) {
+        const QStringList lines = (card == 0 ? window->memText1 : window->memText2)->lineList();
+        std::vector<Text> expected;
+        for (const QString& line : lines)
+            expected.push_back(line.toLocal8Bit().toStdString());
+        EXPECT_EQ(page.CardLines[static_cast<std::size_t>(card)], expected);
+    }
+    ASSERT_GT(page.CardLines[0].size(), 6u);
+    EXPECT_EQ(page.CardLines[0][0], "Дом №5\u00A0кв.");
+    EXPECT_EQ(page.CardLines[0][1], "");
+    EXPECT_EQ(page.CardLines[0][2], "😀 x\xEF\xBF\xBD"); // a lone half becomes U+FFFD
+    EXPECT_EQ(page.CardLines[1], std::vector<Text>{"два"});
+    EXPECT_EQ(page.CardLines[2], std::vector<Text>{});
+}
+
 TEST_F(CardText, GatheringTwoCardsLeavesTheThirdBoxAlone) {
     window->memText1->setPlainText("one");
     window->memText2->setPlainText("two\n\nzwei");
