@@ -9,20 +9,20 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace leafcraft {
 
 namespace {
 
 // Cuts a line after `count` characters without splitting a surrogate pair.
-QString FirstCharacters(QString line, int count) {
+QStringView FirstCharacters(QStringView line, int count) {
     if (line.size() <= count)
         return line; // no more code units than characters allowed
     qsizetype end = 0;
     for (int characters = 0; characters < count && end < line.size(); ++characters)
         end += line.at(end).isHighSurrogate() && end + 1 < line.size() ? 2 : 1;
-    line.truncate(end);
-    return line;
+    return line.first(end);
 }
 
 // The longest stretch of a paragraph in which no line may break.
@@ -89,34 +89,54 @@ void TCardMemo::chooseWrapMode(int position, int /*charsRemoved*/, int charsAdde
         setWordWrapMode(wanted);
 }
 
-QStringList TCardMemo::lineList() {
+template <typename Take> void TCardMemo::forEachLine(Take take) {
     DeliverPendingResize(this);
     DeliverPendingResize(viewport());
 
     // The document's characters in one piece, each block's text at its position:
     // one pass over the document instead of a copy of every block.
     const QString text = document()->toRawText();
-    QStringList lines;
     QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    // A line is handed on only once the next one is known, so that an empty
+    // last line can be left out.
+    std::optional<QStringView> pending;
+    const auto next = [&](QStringView line) {
+        if (pending)
+            take(*pending);
+        pending = FirstCharacters(line, kMaxLineLength);
+    };
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         layout->blockBoundingRect(block); // lays the block out if it is not yet
         // The block's own text, without its separator.
         const QStringView blockText =
             QStringView(text).mid(block.position(), std::max(block.length() - 1, 0));
         const QTextLayout* blockLayout = block.layout();
-        if (blockLayout->lineCount() == 0) {
-            lines << FirstCharacters(blockText.toString(), kMaxLineLength);
-            continue;
-        }
+        if (blockLayout->lineCount() == 0)
+            next(blockText);
         for (int i = 0; i < blockLayout->lineCount(); ++i) {
             const QTextLine line = blockLayout->lineAt(i);
-            lines << FirstCharacters(blockText.mid(line.textStart(), line.textLength()).toString(),
-                                     kMaxLineLength);
+            next(blockText.mid(line.textStart(), line.textLength()));
         }
     }
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    if (pending && !pending->isEmpty())
+        take(*pending);
+}
+
+QStringList TCardMemo::lineList() {
+    QStringList lines;
+    forEachLine([&lines](QStringView line) { lines.append(line.toString()); });
     return lines;
+}
+
+QString TCardMemo::joinedLines(QChar separator) {
+    QString joined;
+    qsizetype count = 0;
+    forEachLine([&](QStringView line) {
+        if (count++ > 0)
+            joined += separator;
+        joined += line;
+    });
+    return joined;
 }
 
 } // namespace leafcraft

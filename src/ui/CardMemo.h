@@ -26,7 +26,11 @@ public:
     // empty box has no lines. Each line is cut at kMaxLineLength characters.
     QStringList lineList();
 
+    // The line list in one text, the lines joined by `separator`.
+    QString joinedLines(QChar separator);
+
 private:
+    template <typename Take> void forEachLine(Take take);
     void chooseWrapMode(int position, int charsRemoved, int charsAdded);
 };
 

@@ -65,17 +65,21 @@ QString Tr(const char* text) { return QString::fromUtf8(text); }
 // 8-bit text in the user's code page, as the rest of the program takes it.
 Text ToText(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
-// The lines of a card as 8-bit text, byte for byte what ToText gives for each:
-// converted in one piece, joined by line feeds, and cut apart again, for a
-// conversion per line costs more than the conversion itself. A line feed is
-// one byte in every code page and never part of another character, and a
-// card's lines hold none.
-std::vector<Text> ToTextLines(const QStringList& lines) {
+// The line list of a card as 8-bit text, byte for byte what ToText gives for
+// each line: converted in one piece, joined by line feeds, and cut apart
+// again, for a conversion per line costs more than the conversion itself. A
+// line feed is one byte in every code page and never part of another
+// character, and no line holds one: the text box makes a new block of it.
+std::vector<Text> CardLinesText(TCardMemo& memo) {
+    const QString joined = memo.joinedLines(QChar('\n'));
     std::vector<Text> texts;
-    if (lines.isEmpty())
+    if (joined.isEmpty()) {
+        // No line, or one empty line; only the line list can tell which.
+        for (const QString& line : memo.lineList())
+            texts.push_back(ToText(line));
         return texts;
-    const QByteArray bytes = lines.join(QChar('\n')).toLocal8Bit();
-    texts.reserve(static_cast<std::size_t>(lines.size()));
+    }
+    const QByteArray bytes = joined.toLocal8Bit();
     for (QByteArrayView rest(bytes);;) {
         const qsizetype end = rest.indexOf('\n');
         texts.emplace_back(rest.data(), static_cast<std::size_t>(end < 0 ? rest.size() : end));
@@ -83,12 +87,6 @@ std::vector<Text> ToTextLines(const QStringList& lines) {
             break;
         rest = rest.sliced(end + 1);
     }
-    if (texts.size() == static_cast<std::size_t>(lines.size()))
-        return texts;
-    // A line that held a line feed after all: convert line by line.
-    texts.clear();
-    for (const QString& line : lines)
-        texts.push_back(ToText(line));
     return texts;
 }
 
@@ -328,7 +326,7 @@ PageInputs GatherPageInputs(const TMainFrame& window) {
     page.CardCount = CardCount;
     for (int card = 1; card <= page.CardCount; ++card) {
         auto* memo = window.findChild<TCardMemo*>(Tr(kCardTextName) + QString::number(card));
-        page.CardLines.push_back(ToTextLines(memo->lineList()));
+        page.CardLines.push_back(CardLinesText(*memo));
     }
     page.BaseName = ToText(window.edtFileName->text());
     page.IndexValue = window.spinIndex->value();
