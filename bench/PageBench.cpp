@@ -2,7 +2,10 @@
 // plainest way of moving the same bytes, so that the ratio can be read on a
 // noisy machine:
 //   ComposeDeck    against memcpy of the deck's bytes;
-//   WritePageFile  against one write() of the same bytes to a new file.
+//   WritePageFile  against the least that an atomic, durable replacement
+//                  takes: the same bytes written to a new file beside the
+//                  page, fdatasync, rename over the page; and the same with
+//                  the directory synced after the rename, as WritePageFile does.
 #include "page/Deck.h"
 #include "save/PageFile.h"
 
@@ -88,18 +91,33 @@ void BM_WritePageFile(benchmark::State& state) {
 }
 BENCHMARK(BM_WritePageFile);
 
-void BM_PlainWriteNewFile(benchmark::State& state) {
-    const std::string path = BenchDirectory() + "/plain.wml";
+// Writes the deck beside `path` and renames it over `path`; with `syncDirectory`
+// the directory is synced after the rename, so that the new name lasts too.
+void AtomicDurableWrite(benchmark::State& state, bool syncDirectory) {
+    const std::string path = BenchDirectory() + "/floor.wml";
+    const std::string temporary = path + ".new";
     const std::string& deck = Deck();
     for (auto _ : state) {
-        ::unlink(path.c_str());
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || ::write(fd, deck.data(), deck.size()) != static_cast<ssize_t>(deck.size()))
-            state.SkipWithError("plain write failed");
-        ::close(fd);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0 || ::write(fd, deck.data(), deck.size()) != static_cast<ssize_t>(deck.size()) ||
+            ::fdatasync(fd) != 0 || ::close(fd) != 0 ||
+            ::rename(temporary.c_str(), path.c_str()) != 0)
+            state.SkipWithError("the floor's write failed");
+        if (syncDirectory) {
+            const int dir = ::open(BenchDirectory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir < 0 || ::fsync(dir) != 0 || ::close(dir) != 0)
+                state.SkipWithError("the directory's sync failed");
+        }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * deck.size()));
 }
-BENCHMARK(BM_PlainWriteNewFile);
+
+void BM_AtomicDurableFloor(benchmark::State& state) { AtomicDurableWrite(state, false); }
+BENCHMARK(BM_AtomicDurableFloor);
+
+void BM_AtomicDurableFloorWithDirectorySync(benchmark::State& state) {
+    AtomicDurableWrite(state, true);
+}
+BENCHMARK(BM_AtomicDurableFloorWithDirectorySync);
 
 } // namespace

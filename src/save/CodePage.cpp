@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringDecoder>
 
-#include <vector>
-
 namespace leafcraft {
 
 namespace {
@@ -25,27 +23,8 @@ bool IsUtf8(CodePage codePage) {
                .compare("UTF-8", Qt::CaseInsensitive) == 0;
 }
 
-bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-// Checks UTF-8 a piece at a time, each piece ending on a character boundary,
-// so that a large page needs no buffer of its own size.
 bool IsValidUtf8(std::string_view text) {
-    constexpr std::size_t kPiece = 64 * 1024;
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    std::vector<QChar> decoded(static_cast<std::size_t>(decoder.requiredSpace(kPiece)));
-    while (!text.empty()) {
-        std::size_t end = std::min(kPiece, text.size());
-        // Step back over at most three continuation bytes to the start of a character.
-        for (int back = 0;
-             back < 3 && end < text.size() && end > 1 && IsContinuationByte(text[end]); ++back)
-            --end;
-        decoder.appendToBuffer(decoded.data(),
-                               QByteArrayView(text.data(), static_cast<qsizetype>(end)));
-        if (decoder.hasError())
-            return false;
-        text.remove_prefix(end);
-    }
-    return true;
+    return QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "save/PageFile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
 
@@ -7,6 +9,12 @@
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#else
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace leafcraft {
@@ -38,6 +46,30 @@ bool EndsWithDelimiter(const Text& text, char delimiter, LeadBytePredicate isLea
         i += twoBytes ? 2 : 1;
     }
     return lastStart == text.size() - 1;
+}
+
+// The rename that puts a new page in place changes the directory, and the
+// file system writes a directory out on its own schedule: a power cut before
+// then can bring back the old page, or no page where there was none. Syncing
+// the directory makes the new name last.
+void SyncDirectoryOf(const QString& fileName, const Text& pagePath) {
+#ifdef _WIN32
+    // NTFS logs the rename in its journal; nothing more is asked of it here.
+    (void)fileName;
+    (void)pagePath;
+#else
+    const QByteArray directory = QFile::encodeName(QFileInfo(fileName).absolutePath());
+    const int fd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return; // a directory that may be written but not read cannot be synced by its writer
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    // Some file systems have nothing to sync for a directory and say so.
+    if (!synced && error != EINVAL && error != EROFS && error != ENOTSUP)
+        throw SaveError(pagePath,
+                        std::string("the directory could not be synced: ") + std::strerror(error));
+#endif
 }
 
 } // namespace
@@ -82,6 +114,7 @@ void WritePageFile(const Text& pagePath, const Text& deckText, CodePage codePage
     }
     if (!file.commit())
         throw SaveError(pagePath, file.errorString().toStdString());
+    SyncDirectoryOf(*fileName, pagePath);
 }
 
 } // namespace leafcraft

@@ -40,7 +40,10 @@ Text JoinPath(const Text& workDir, const Text& pageFileName, char delimiter,
 // Throws SaveError when the deck is not valid text of its code page, or the
 // file cannot be created, written or put in place (a missing directory, which
 // is never created; a name the file system refuses; a read-only file or
-// directory; a path naming a directory; a full disk).
+// directory; a path naming a directory; a full disk). The file's data and, on
+// Linux, its name in the directory are on the disk before it returns; should
+// the directory fail to reach the disk after the new file took its place, it
+// throws too, and the new page stays in place.
 void WritePageFile(const Text& pagePath, const Text& deckText, CodePage codePage = kUserCodePage);
 
 } // namespace leafcraft

@@ -14,24 +14,37 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace leafcraft {
 
 namespace {
 
 // Cuts a line after `count` characters without splitting a surrogate pair.
-QString FirstCharacters(const QString& line, int count) {
-    QString cut;
-    int characters = 0;
-    for (qsizetype i = 0; i < line.size() && characters < count; ++characters) {
-        const qsizetype width = line.at(i).isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
-        cut += line.mid(i, width);
-        i += width;
+QStringView FirstCharacters(QStringView line, int count) {
+    if (line.size() <= count)
+        return line; // no more code units than characters allowed
+    qsizetype end = 0;
+    for (int characters = 0; characters < count && end < line.size(); ++characters)
+        end += line.at(end).isHighSurrogate() && end + 1 < line.size() ? 2 : 1;
+    return line.first(end);
+}
+
+// The longest stretch of a paragraph in which no line may break.
+qsizetype LongestUnbreakableRun(const QString& text) {
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qsizetype longest = 0;
+    qsizetype previous = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at >= 0; at = breaks.toNextBoundary()) {
+        longest = std::max(longest, at - previous);
+        previous = at;
     }
-    return cut;
+    return longest;
 }
 
 // A widget that has never been shown (a card on a tab not yet opened) has
@@ -136,6 +149,8 @@ TCardMemo::TCardMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(true);
     new FrameOnTop(this);
+    // Told of every change before the box lays the changed text out.
+    connect(document(), &QTextDocument::contentsChange, this, &TCardMemo::chooseWrapMode);
 }
 
 void TCardMemo::keyPressEvent(QKeyEvent* event) {
@@ -186,28 +201,83 @@ void TCardMemo::insertCardText(const QString& text) {
     ensureCursorVisible();
 }
 
-QStringList TCardMemo::lineList() {
+void TCardMemo::chooseWrapMode(int position, int /*charsRemoved*/, int charsAdded) {
+    // Wrapping at word boundaries looks for the end of the word once for every
+    // line the word fills, so a long run of text without a break opportunity
+    // takes time that grows with the square of its length (minutes for a
+    // pasted megabyte). A card holding such a run wraps anywhere instead, which
+    // takes time in proportion to the text: the run fills its lines as it did,
+    // words elsewhere in the card may now break at the box's edge, and the
+    // line list is still what the box shows.
+    const QTextDocument* text = document();
+    bool longRun = false;
+    const QTextBlock last = text->findBlock(position + charsAdded);
+    for (QTextBlock block = text->findBlock(position); block.isValid(); block = block.next()) {
+        const bool blockHasLongRun = LongestUnbreakableRun(block.text()) > kLongestWrappedWord;
+        block.setUserState(blockHasLongRun ? 1 : 0);
+        longRun = longRun || blockHasLongRun;
+        if (block == last)
+            break;
+    }
+    // Once some card wraps anywhere, every change asks whether a long run is left.
+    if (!longRun && wordWrapMode() == QTextOption::WrapAnywhere) {
+        for (QTextBlock block = text->begin(); block.isValid() && !longRun; block = block.next())
+            longRun = block.userState() == 1;
+    }
+    const QTextOption::WrapMode wanted =
+        longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wordWrapMode() != wanted)
+        setWordWrapMode(wanted);
+}
+
+template <typename Take> void TCardMemo::forEachLine(Take take) {
     DeliverPendingResize(this);
     DeliverPendingResize(viewport());
 
-    QStringList lines;
+    // The document's characters in one piece, each block's text at its position:
+    // one pass over the document instead of a copy of every block.
+    const QString text = document()->toRawText();
     QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    // A line is handed on only once the next one is known, so that an empty
+    // last line can be left out.
+    std::optional<QStringView> pending;
+    const auto next = [&](QStringView line) {
+        if (pending)
+            take(*pending);
+        pending = FirstCharacters(line, kMaxLineLength);
+    };
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         layout->blockBoundingRect(block); // lays the block out if it is not yet
-        const QString text = block.text();
+        // The block's own text, without its separator.
+        const QStringView blockText =
+            QStringView(text).mid(block.position(), std::max(block.length() - 1, 0));
         const QTextLayout* blockLayout = block.layout();
-        if (blockLayout->lineCount() == 0) {
-            lines << FirstCharacters(text, kMaxLineLength);
-            continue;
-        }
+        if (blockLayout->lineCount() == 0)
+            next(blockText);
         for (int i = 0; i < blockLayout->lineCount(); ++i) {
             const QTextLine line = blockLayout->lineAt(i);
-            lines << FirstCharacters(text.mid(line.textStart(), line.textLength()), kMaxLineLength);
+            next(blockText.mid(line.textStart(), line.textLength()));
         }
     }
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    if (pending && !pending->isEmpty())
+        take(*pending);
+}
+
+QStringList TCardMemo::lineList() {
+    QStringList lines;
+    forEachLine([&lines](QStringView line) { lines.append(line.toString()); });
     return lines;
+}
+
+QString TCardMemo::joinedLines(QChar separator) {
+    QString joined;
+    qsizetype count = 0;
+    forEachLine([&](QStringView line) {
+        if (count++ > 0)
+            joined += separator;
+        joined += line;
+    });
+    return joined;
 }
 
 } // namespace leafcraft

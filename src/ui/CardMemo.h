@@ -21,6 +21,10 @@ public:
     // The longest line a card takes; the rest of a longer line is dropped.
     static constexpr int kMaxLineLength = 4096;
 
+    // A paragraph holding a run of more characters than this without a place
+    // where a line may break makes the box wrap anywhere, not at words.
+    static constexpr int kLongestWrappedWord = 1000;
+
     explicit TCardMemo(QWidget* parent = nullptr);
 
     // The lines the box displays, top to bottom: every line break the user
@@ -28,6 +32,9 @@ public:
     // adds or removes no character. An empty last line is left out, so an
     // empty box has no lines. Each line is cut at kMaxLineLength characters.
     QStringList lineList();
+
+    // The line list in one text, the lines joined by `separator`.
+    QString joinedLines(QChar separator);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -40,6 +47,9 @@ protected:
 private:
     // Inserts text in place of the selection as one undoable edit.
     void insertCardText(const QString& text);
+    // Hands each line of the line list, in order, to `take`.
+    template <typename Take> void forEachLine(Take take);
+    void chooseWrapMode(int position, int charsRemoved, int charsAdded);
 };
 
 } // namespace leafcraft

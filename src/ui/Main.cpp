@@ -28,6 +28,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <vector>
 
 namespace leafcraft {
 
@@ -76,6 +77,31 @@ QString Tr(const char* text) { return QString::fromUtf8(text); }
 
 // 8-bit text in the user's code page, as the rest of the program takes it.
 Text ToText(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+// The line list of a card as 8-bit text, byte for byte what ToText gives for
+// each line: converted in one piece, joined by line feeds, and cut apart
+// again, for a conversion per line costs more than the conversion itself. A
+// line feed is one byte in every code page and never part of another
+// character, and no line holds one: the text box makes a new block of it.
+std::vector<Text> CardLinesText(TCardMemo& memo) {
+    const QString joined = memo.joinedLines(QChar('\n'));
+    std::vector<Text> texts;
+    if (joined.isEmpty()) {
+        // No line, or one empty line; only the line list can tell which.
+        for (const QString& line : memo.lineList())
+            texts.push_back(ToText(line));
+        return texts;
+    }
+    const QByteArray bytes = joined.toLocal8Bit();
+    for (QByteArrayView rest(bytes);;) {
+        const qsizetype end = rest.indexOf('\n');
+        texts.emplace_back(rest.data(), static_cast<std::size_t>(end < 0 ? rest.size() : end));
+        if (end < 0)
+            break;
+        rest = rest.sliced(end + 1);
+    }
+    return texts;
+}
 
 class Placer {
 public:
@@ -349,9 +375,7 @@ PageInputs GatherPageInputs(const TMainFrame& window) {
     page.CardCount = CardCount;
     for (int card = 1; card <= page.CardCount; ++card) {
         auto* memo = window.findChild<TCardMemo*>(Tr(kCardTextName) + QString::number(card));
-        std::vector<Text>& lines = page.CardLines.emplace_back();
-        for (const QString& line : memo->lineList())
-            lines.push_back(ToText(line));
+        page.CardLines.push_back(CardLinesText(*memo));
     }
     page.BaseName = ToText(window.edtFileName->text());
     page.IndexValue = window.spinIndex->value();

@@ -43,14 +43,17 @@ TEST(ToUtf8, ConvertsEachCharacterOfTheCodePage) {
 
 TEST(ToUtf8, RefusesTextThatIsNotValidInItsCodePage) {
     EXPECT_FALSE(ToUtf8("\xFF", kUserCodePage).has_value());
-    EXPECT_FALSE(ToUtf8("ok \xD0", kUserCodePage).has_value()); // cut in the middle of a character
-    EXPECT_FALSE(ToUtf8("\x81\x20", "Shift_JIS").has_value());  // no character 81 20
+    EXPECT_FALSE(ToUtf8("ok \xD0", kUserCodePage).has_value());  // cut in the middle of a character
+    EXPECT_FALSE(ToUtf8("\xC0\x80", kUserCodePage).has_value()); // an overlong form of U+0000
+    EXPECT_FALSE(ToUtf8("\xED\xA0\x80", kUserCodePage).has_value());     // a surrogate, U+D800
+    EXPECT_FALSE(ToUtf8("\xF4\x90\x80\x80", kUserCodePage).has_value()); // beyond U+10FFFF
+    EXPECT_FALSE(ToUtf8("\x81\x20", "Shift_JIS").has_value());           // no character 81 20
     EXPECT_FALSE(ToUtf8("a", "no-such-code-page").has_value());
 }
 
 TEST(AsUtf8, UserTextIsCheckedWholeAndHandedBackWithoutACopy) {
-    // UTF-8 text is checked 64 KiB at a time: characters that straddle a
-    // piece's end must pass, and a fault beyond the first piece must count.
+    // Characters on both sides of the 64 KiB marks pass, and a fault far
+    // from the start of a long text counts.
     for (const std::size_t before : {65535u, 65534u, 65533u, 65536u}) {
         SCOPED_TRACE(before);
         std::string text(before, 'a');

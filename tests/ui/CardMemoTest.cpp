@@ -2,6 +2,7 @@
 
 #include "ui/CardMemo.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -82,6 +83,30 @@ TEST_F(CardText, AWordWiderThanTheBoxIsBrokenWithoutLosingACharacter) {
     EXPECT_EQ(lines.join(QString()), word);
 }
 
+TEST_F(CardText, ALongRunWithoutBreaksWrapsAnywhereUntilItIsGone) {
+    // Pasted, as a user would: words, then a run far longer than any line.
+    const QString run(3 * TCardMemo::kLongestWrappedWord, QChar('x'));
+    const QString words = QString::fromUtf8("один два три четыре пять шесть семь восемь");
+    QApplication::clipboard()->setText(words + " " + run + "\n" + words);
+    PressKey(Qt::Key_V, Qt::ControlModifier);
+    QStringList lines = window->memText1->lineList();
+    EXPECT_EQ(lines.join(QString()), words + " " + run + words);
+    const QFontMetrics metrics(window->memText1->font());
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), window->memText1->viewport()->width());
+    EXPECT_EQ(window->memText1->wordWrapMode(), QTextOption::WrapAnywhere);
+
+    // Without the run, words wrap at their boundaries again: no line ends inside a word.
+    window->memText1->selectAll();
+    PressKey(Qt::Key_Delete);
+    TypeText(words + " " + words);
+    lines = window->memText1->lineList();
+    ASSERT_GT(lines.size(), 1);
+    EXPECT_EQ(lines.join(QString()), words + " " + words);
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].endsWith(' ')) << lines[i].toStdString();
+}
+
 TEST_F(CardText, ACardNeverShownWrapsAsItWillShow) {
     const QString paragraph = QString(40, QChar('x')) + " " + QString(40, QChar('y')) + " end";
     window->memText3->setPlainText(paragraph);
@@ -100,6 +125,29 @@ TEST_F(CardText, EnterStartsANewLineAndTabLeavesTheBox) {
     PressKey(Qt::Key_Tab);
     EXPECT_EQ(test::FocusedControl(), "rbtnThree");
     EXPECT_EQ(window->memText1->toPlainText(), "A\nB");
+}
+
+TEST_F(CardText, GatheredLinesAreTheLineListByteForByte) {
+    // Scripts, a no-break space, a pair and lone halves of surrogates, empty
+    // lines, and a paragraph long enough to wrap.
+    const QString text = QString::fromUtf8("Дом №5\u00A0кв.\n\n😀 x") + QChar(0xD800) + "\n" +
+                         QChar(0xDC00) + "y\n" + QString(300, QChar('w')) + "\n\n";
+    window->memText1->setPlainText(text);
+    window->memText2->setPlainText(QString::fromUtf8("два\n"));
+    const PageInputs page = GatherPageInputs(*window);
+    for (int card = 0; card < 2; ++card) {
+        const QStringList lines = (card == 0 ? window->memText1 : window->memText2)->lineList();
+        std::vector<Text> expected;
+        for (const QString& line : lines)
+            expected.push_back(line.toLocal8Bit().toStdString());
+        EXPECT_EQ(page.CardLines[static_cast<std::size_t>(card)], expected);
+    }
+    ASSERT_GT(page.CardLines[0].size(), 6u);
+    EXPECT_EQ(page.CardLines[0][0], "Дом №5\u00A0кв.");
+    EXPECT_EQ(page.CardLines[0][1], "");
+    EXPECT_EQ(page.CardLines[0][2], "😀 x\xEF\xBF\xBD"); // a lone half becomes U+FFFD
+    EXPECT_EQ(page.CardLines[1], std::vector<Text>{"два"});
+    EXPECT_EQ(page.CardLines[2], std::vector<Text>{});
 }
 
 TEST_F(CardText, ShiftEnterAndSeparatorsEndALineExactlyAsEnterDoes) {
