@@ -10,12 +10,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QXmlStreamReader>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -146,53 +146,19 @@ bool IsFieldText(const std::string& text) {
     return true;
 }
 
-bool IsNameStart(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
-}
-bool IsNameCharacter(unsigned char c) {
-    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
-}
-
-// Whether `text` holds markup of its own: a "<" that can begin a tag, comment,
-// declaration or processing instruction (a letter, "/", "!" or "?" after it),
-// or an "&" that begins a character or entity reference.
-bool HoldsMarkup(const std::string& text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto next = [&](std::size_t k) {
-            return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
-        };
-        if (text[i] == '<' &&
-            (IsNameStart(next(1)) || next(1) == '/' || next(1) == '!' || next(1) == '?'))
-            return true;
-        if (text[i] != '&')
-            continue;
-        std::size_t k = 1;
-        if (next(1) == '#' && (next(2) == 'x' || next(2) == 'X')) {
-            for (k = 3; std::isxdigit(next(k)); ++k) {
-            }
-            if (k > 3 && next(k) == ';')
-                return true;
-        } else if (next(1) == '#') {
-            for (k = 2; std::isdigit(next(k)); ++k) {
-            }
-            if (k > 2 && next(k) == ';')
-                return true;
-        } else if (IsNameStart(next(1))) {
-            for (k = 2; IsNameCharacter(next(k)); ++k) {
-            }
-            if (next(k) == ';')
-                return true;
-        }
-    }
-    return false;
-}
-
-// A WML browser reads "$$" as one dollar sign; in an attribute value it reads
-// a tab as a blank, as every XML parser does.
+// A WML browser reads "$$" as one dollar sign.
 QString AsWmlReadsIt(QString text) {
-    return text.replace(QStringLiteral("$$"), QStringLiteral("$")).replace(u'\t', u' ');
+    return text.replace(QStringLiteral("$$"), QStringLiteral("$"));
 }
-QString AsWmlReadsIt(const std::string& text) { return AsWmlReadsIt(QString::fromStdString(text)); }
+// Every XML parser reads a tab in an attribute value as a blank.
+QString Blanked(QString text) { return text.replace(u'\t', u' '); }
+// UTF-8 as it is: a byte-order mark at the start stays a character, as it does
+// inside the deck.
+QString FromUtf8(const std::string& text) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+}
+QString AsWmlReadsIt(const std::string& text) { return AsWmlReadsIt(FromUtf8(text)); }
 
 // The link targets that the inputs give, worked out here on their own.
 std::string ExpectedBack(const PageInputs& page, int card, long long number) {
@@ -294,7 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& lines : page.CardLines)
         texts.insert(texts.end(), lines.begin(), lines.end());
     for (const std::string& text : texts)
-        if (!IsFieldText(text) || HoldsMarkup(text))
+        if (!IsFieldText(text) || test::HoldsMarkup(text))
             return 0;
 
     // From here on no input holds markup of its own.
@@ -303,7 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 (error ? *error : std::string()) + "\n" + fuzz::Shown(deck));
     const ReadDeck read = Read(deck);
     const std::string shownDeck = "\n" + fuzz::Shown(deck);
-    fuzz::Check(AsWmlReadsIt(read.author) == AsWmlReadsIt(page.Author),
+    fuzz::Check(Blanked(AsWmlReadsIt(read.author)) == Blanked(AsWmlReadsIt(page.Author)),
                 "the deck names the author as typed", Shown(read.author) + shownDeck);
     fuzz::Check(read.cardIds.size() == page.CardCount && read.texts.size() == page.CardCount &&
                     read.links.size() == 2 * page.CardCount,
@@ -312,18 +278,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto at = static_cast<qsizetype>(card - 1);
         fuzz::Check(read.cardIds[at] == QStringLiteral("card%1").arg(card),
                     "the cards are numbered from 1", Shown(read.cardIds[at]) + shownDeck);
-        fuzz::Check(AsWmlReadsIt(read.titles[at]) == AsWmlReadsIt(page.Title),
+        fuzz::Check(Blanked(AsWmlReadsIt(read.titles[at])) == Blanked(AsWmlReadsIt(page.Title)),
                     "every card bears the title as typed", Shown(read.titles[at]) + shownDeck);
         QString text;
         for (const std::string& line : page.CardLines[static_cast<std::size_t>(card - 1)])
-            text += (text.isEmpty() ? QString() : QStringLiteral("\n")) +
-                    QString::fromStdString(line) + u'\x01';
+            text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + FromUtf8(line) + u'\x01';
         if (!text.isEmpty())
             text += u'\n';
         fuzz::Check(AsWmlReadsIt(read.texts[at]) == AsWmlReadsIt(text),
                     "a card's text reads back as its lines", Shown(read.texts[at]) + shownDeck);
-        const QString back = AsWmlReadsIt(ExpectedBack(page, card, *number));
-        const QString next = AsWmlReadsIt(ExpectedNext(page, card, *number));
+        // A target names a file: the base name in it is read as it is, "$$" included.
+        const QString back = FromUtf8(ExpectedBack(page, card, *number));
+        const QString next = FromUtf8(ExpectedNext(page, card, *number));
         fuzz::Check(AsWmlReadsIt(read.links[2 * at]) == back,
                     "the back link leads where the inputs say",
                     Shown(read.links[2 * at]) + " instead of " + Shown(back) + shownDeck);
