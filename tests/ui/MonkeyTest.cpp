@@ -1,7 +1,7 @@
 // A monkey run: random key and mouse events from a seed against the real
 // window, with the window's invariants checked after every event.
 //
-//   LEAFCRAFT_MONKEY_EVENTS  how many events (default 2000)
+//   LEAFCRAFT_MONKEY_EVENTS  how many events (default 3000)
 //   LEAFCRAFT_MONKEY_SEED    the seed (default 1)
 //
 // A broken invariant, a crash or a sanitizer report names the seed and the
@@ -100,8 +100,12 @@ public:
     Monkey(std::uint64_t seed, const std::string& workDir) : random_(seed), workDir_(workDir) {}
 
     std::unique_ptr<TMainFrame>& window() { return window_; }
+    int modalsAnswered() const { return modalsAnswered_; }
+    std::size_t pageFiles() const { return checked_.size(); }
+    int starts() const { return starts_; }
 
     void open() {
+        ++starts_;
         window_ = test::ShowMainWindow();
         window_->edtWorkDir->setText(QString::fromStdString(workDir_));
     }
@@ -140,6 +144,8 @@ private:
     std::string workDir_;
     std::unique_ptr<TMainFrame> window_;
     bool inputsHoldMarkup_ = false;
+    int modalsAnswered_ = 0;
+    int starts_ = 0;
     // Each page file as last checked: its size and time of writing.
     std::map<fs::path, std::pair<std::uintmax_t, fs::file_time_type>> checked_;
 };
@@ -255,6 +261,7 @@ void Monkey::answerModal() {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr || !modal->isVisible())
         return;
+    ++modalsAnswered_;
     if (qobject_cast<QFileDialog*>(modal) != nullptr) {
         static_cast<QDialog*>(modal)->reject();
         return;
@@ -361,7 +368,7 @@ std::string Monkey::brokenInvariant() {
 }
 
 TEST(Monkey, KeepsTheWindowSoundUnderRandomEvents) {
-    const long events = EnvironmentNumber("LEAFCRAFT_MONKEY_EVENTS", 2000);
+    const long events = EnvironmentNumber("LEAFCRAFT_MONKEY_EVENTS", 3000);
     const auto seed = static_cast<std::uint64_t>(EnvironmentNumber("LEAFCRAFT_MONKEY_SEED", 1));
     std::printf("monkey: seed %llu, %ld events\n", static_cast<unsigned long long>(seed), events);
     PrintEventOnDeath();
@@ -403,7 +410,10 @@ TEST(Monkey, KeepsTheWindowSoundUnderRandomEvents) {
         }
         monkey.keepWorkDir();
     }
-    std::printf("monkey: %ld events, no invariant broken\n", events);
+    std::printf(
+        "monkey: %ld events, no invariant broken; %d answers to modal windows, %zu distinct "
+        "page files, %d starts of the window\n",
+        events, monkey.modalsAnswered(), monkey.pageFiles(), monkey.starts());
 }
 
 } // namespace
