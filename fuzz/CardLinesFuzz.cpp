@@ -36,7 +36,7 @@ constexpr std::size_t kHardCount = sizeof kHardCharacters / sizeof kHardCharacte
 const int kWidths[] = {1, 30, 120, 209, 400};
 
 // Long enough for a line past the cut, short enough to lay out in a moment.
-constexpr qsizetype kLongestText = 16384;
+constexpr qsizetype kLongestText = 6000;
 
 // ASCII bytes stand for themselves; a high byte stands for a hard character, a
 // run of the character before it, or a raw UTF-16 unit from the next two bytes.

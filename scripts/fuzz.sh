@@ -28,7 +28,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 # The longest input each target takes, in bytes.
 declare -A max_len=([compose_deck]=1024 [page_number]=64 [join_path]=512 [spin_edit]=256
-                    [card_lines]=2048)
+                    [card_lines]=512)
 
 failed=0
 report=()

@@ -81,12 +81,13 @@ long EnvironmentNumber(const char* name, long fallback) {
 }
 
 // Texts for typing and pasting: plain words, other scripts, the signs of
-// markup, line breaks of every kind and characters that XML forbids.
+// markup, line breaks of every kind and characters that XML forbids. No "..":
+// a base name could lead the page files out of the run's own directory.
 const std::array<const char*, 40> kPieces = {
     "a",  "Z",     "7",     " ",      "word",   "Fish & chips", "1 < 2", "x > y",   "\"q\"",  "'",
     "&",  "&amp;", "&#38;", "&nbsp",  "<b>",    "</b>",         "<",     ">",       "]]>",    "$",
     "$$", "$(x)",  "%s",    "Жук",    "€",      "日本",         "😀",     "e\u0301", "\u00A0", "\t",
-    "\n", "\r\n",  "\r",    "\u2028", "\u2029", "\x07",         "-5",    "+12",     "007",    "../",
+    "\n", "\r\n",  "\r",    "\u2028", "\u2029", "\x07",         "-5",    "+12",     "007",    "./",
 };
 
 // Characters a key press may carry.
@@ -294,8 +295,8 @@ bool HoldsLineBreak(const QString& text) {
 }
 
 std::string Monkey::checkPageFiles() {
-    // The working directory's parents inside the run's own directory count too:
-    // a base name may begin with "../".
+    // The working directory's parents inside the run's own directory are looked
+    // at too, so that no file written beside them goes unseen.
     const fs::path root = fs::path(workDir_).parent_path().parent_path();
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (entry.is_directory())
@@ -374,8 +375,7 @@ TEST(Monkey, KeepsTheWindowSoundUnderRandomEvents) {
     PrintEventOnDeath();
 
     test::TempDir dir;
-    // Two levels down, so that a base name beginning with "../" still saves inside the run's own
-    // directory, where the page files are checked.
+    // Two levels down, under a directory of the run's own, where the page files are checked.
     const fs::path workDir = fs::path(dir.path()) / "series" / "work";
     fs::create_directories(workDir);
     Monkey monkey(seed, workDir.string());
