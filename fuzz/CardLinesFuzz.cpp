@@ -1,4 +1,4 @@
-// The line list of a card's text box, for any text at several widths: no line
+// The line list of a card's text box, for any pasted text at several widths: no line
 // holds a line break, no line is longer than the cut, and the lines joined give
 // back the box's text without its line breaks (where a line was cut, the rest
 // of it is missing and nothing else).
@@ -7,6 +7,8 @@
 
 #include "ui/CardMemo.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QString>
 #include <QStringList>
 #include <QTextDocument>
@@ -112,7 +114,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TCardMemo* memo = Memo();
     const int width = kWidths[data[0] % (sizeof kWidths / sizeof kWidths[0])];
     memo->resize(width, 141);
-    memo->setPlainText(TextFrom(data + 1, size - 1));
+    // The text goes in as a paste does, through whatever the box makes of it.
+    memo->clear();
+    const QString text = TextFrom(data + 1, size - 1);
+    if (!text.isEmpty()) {
+        QGuiApplication::clipboard()->setText(text);
+        memo->paste();
+    }
 
     // The text as the box holds it: blocks and soft line breaks stand as separators.
     const QString held = memo->document()->toRawText();
@@ -122,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     qsizetype at = 0;
     bool afterCut = false;
+    bool anyCut = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
         const std::string which = "line " + std::to_string(i) + " " + Shown(line) + "; " + context;
@@ -137,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     which + ", expected at " + std::to_string(at));
         at = found + line.size();
         afterCut = characters == TCardMemo::kMaxLineLength;
+        anyCut = anyCut || afterCut;
     }
     // Every paragraph shows at least one line; an empty last one gives none.
     const qsizetype paragraphs = held.count(QChar::ParagraphSeparator) + 1 -
@@ -144,7 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(lines.size() >= paragraphs, "every paragraph gives at least one line",
                 std::to_string(lines.size()) + " lines for " + std::to_string(paragraphs) +
                     " paragraphs; " + context);
-    if (!afterCut)
+    // Where no line was cut, nothing of the text is missing.
+    if (!anyCut)
         fuzz::Check(at == expected.size(), "the lines hold the whole text",
                     std::to_string(at) + " of " + std::to_string(expected.size()) +
                         " characters in lines; " + context);

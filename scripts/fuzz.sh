@@ -30,6 +30,11 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 declare -A max_len=([compose_deck]=1024 [page_number]=64 [join_path]=512 [spin_edit]=256
                     [card_lines]=512)
 
+# Qt keeps caches that grow from input to input, so libFuzzer's leak check after
+# each input would run a full heap scan for the widget targets every time; their
+# leaks are left to the check at the end and to the sanitizer run of the tests.
+declare -A leak_check=([spin_edit]=0 [card_lines]=0)
+
 failed=0
 report=()
 for target in "${targets[@]}"; do
@@ -41,6 +46,7 @@ for target in "${targets[@]}"; do
     status=0
     "$build/fuzz/fuzz_$target" "$corpus" "$root/fuzz/corpus/$target" \
         -max_total_time="$seconds" -max_len="${max_len[$target]:-4096}" -timeout=30 \
+        -detect_leaks="${leak_check[$target]:-1}" \
         -print_final_stats=1 -artifact_prefix="$findings/" "${extra[@]}" >"$log" 2>&1 || status=$?
     executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
     found=0
