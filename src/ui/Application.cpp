@@ -2,7 +2,10 @@
 
 #include "ui/MessageBoxes.h"
 
+#include <QTranslator>
+
 #include <exception>
+#include <memory>
 
 namespace leafcraft {
 
@@ -15,6 +18,14 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         ShowErrorMessage(activeWindow(), QString::fromLocal8Bit(error.what()));
     }
     return false;
+}
+
+QTranslator* InstallQtTranslation(const QString& folder) {
+    auto translation = std::make_unique<QTranslator>(QCoreApplication::instance());
+    if (!translation->load(QStringLiteral("qtbase_ru"), folder))
+        return nullptr;
+    QCoreApplication::installTranslator(translation.get());
+    return translation.release();
 }
 
 } // namespace leafcraft

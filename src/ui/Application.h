@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QString>
+
+class QTranslator;
 
 namespace leafcraft {
 
@@ -14,5 +18,12 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Gives Qt's own texts (the text boxes' context menus, the folder picker) in Russian, the
+// language of the whole interface, whatever the system's language is. Loads qtbase_ru from
+// `folder` and installs it in the application, which owns it; returns it, or nullptr when the
+// file is missing or unreadable, in which case Qt's texts stay as they were.
+QTranslator*
+InstallQtTranslation(const QString& folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 
 } // namespace leafcraft

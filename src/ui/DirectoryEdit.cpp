@@ -100,15 +100,17 @@ bool AnswerPathDrag(QDropEvent* event, bool readOnly) {
 TDirectoryEdit::TDirectoryEdit(QWidget* parent) : QLineEdit(parent) {
     const QIcon folderIcon = QIcon::fromTheme(QStringLiteral("folder-open"),
                                               style()->standardIcon(QStyle::SP_DirOpenIcon));
-    const QAction* browseButton = addAction(folderIcon, QLineEdit::TrailingPosition);
+    QAction* browseButton = addAction(folderIcon, QLineEdit::TrailingPosition);
+    // The button shows only its icon; the text is its name for screen readers and its tip.
+    browseButton->setText(QString::fromUtf8(kBrowseCaption));
     connect(browseButton, &QAction::triggered, this, &TDirectoryEdit::browse);
 }
 
 void TDirectoryEdit::browse() {
+    // The desktop's own folder picker where the platform offers one (the portal, GTK or KDE
+    // through Qt's platform theme, the shell's picker on Windows), Qt's own elsewhere; each has
+    // a button for making a new folder.
     QFileDialog dialog(window(), QString::fromUtf8(kBrowseCaption));
-    // Qt's own dialog looks and behaves the same on every desktop, and it has
-    // the button for making a new folder.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setWindowModality(Qt::WindowModal);

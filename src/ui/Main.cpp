@@ -10,6 +10,9 @@
 #include "save/PageFile.h"
 #include "save/SaveMessages.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -48,6 +51,16 @@ constexpr char kFileNameCaption[] = " Имя файла ";
 constexpr char kStartBaseName[] = "index";
 constexpr char kExtensionCaption[] = ".wml";
 constexpr char kStatusLine[] = "Страницы WML 1.1 для WAP-телефонов";
+
+// What a screen reader calls the controls whose captions do not say what they hold.
+constexpr char kAuthorName[] = "Автор";
+constexpr char kTitleName[] = "Заголовок";
+constexpr char kCardTextNames[3][32] = {"Текст карты 1", "Текст карты 2", "Текст карты 3"};
+constexpr char kTwoCardsName[] = "2 карты";
+constexpr char kThreeCardsName[] = "3 карты";
+constexpr char kWorkDirName[] = "Рабочий каталог";
+constexpr char kBaseNameName[] = "Имя файла";
+constexpr char kIndexName[] = "Номер страницы";
 
 constexpr char kCardTextName[] = "memText";
 constexpr int kThirdCardTab = 2;
@@ -93,12 +106,22 @@ QFont BoldFont(QFont font) {
     return font;
 }
 
+// Qt reports a top-level QWidget as a plain client area, which screen readers take for filler;
+// the program's window is a frame like any main window.
+QAccessibleInterface* MainFrameAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String(TMainFrame::staticMetaObject.className()))
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
 } // namespace
 
 TMainFrame::TMainFrame(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint) {
+    static const bool accessibleAsFrame = (QAccessible::installFactory(MainFrameAccessible), true);
+    (void)accessibleAsFrame;
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(Tr(kWindowCaption));
     setWindowIcon(ApplicationIcon());
@@ -123,6 +146,7 @@ TMainFrame::TMainFrame(QWidget* parent)
         // Found again by this name when Save gathers the page.
         (*memos[i])->setObjectName(Tr(kCardTextName) + QString::number(i + 1));
         (*memos[i])->setGeometry(at.rect(12, 12, 209, 141));
+        (*memos[i])->setAccessibleName(Tr(kCardTextNames[i]));
         tcCards->addTab(*sheets[i], Tr(kCardCaptions[i]));
     }
     tcCards->setCurrentIndex(0);
@@ -133,6 +157,8 @@ TMainFrame::TMainFrame(QWidget* parent)
     rbtnThree =
         Make<QRadioButton>(gbCardCount, "rbtnThree", at.rect(56, 20, 33, 17), Tr(kThreeCaption));
     rbtnThree->setChecked(true);
+    rbtnTwo->setAccessibleName(Tr(kTwoCardsName));
+    rbtnThree->setAccessibleName(Tr(kThreeCardsName));
 
     btnSave = Make<QPushButton>(this, "btnSave", at.rect(264, 223, 97, 26), SaveGlyph(),
                                 Tr(kSaveCaption));
@@ -156,6 +182,11 @@ TMainFrame::TMainFrame(QWidget* parent)
     edtFileName =
         Make<QLineEdit>(gbFileName, "edtFileName", at.rect(16, 16, 57, 21), Tr(kStartBaseName));
     spinIndex = Make<TSpinEdit>(gbFileName, "spinIndex", at.rect(80, 16, 41, 21));
+    edtAuthor->setAccessibleName(Tr(kAuthorName));
+    edtTitle->setAccessibleName(Tr(kTitleName));
+    edtWorkDir->setAccessibleName(Tr(kWorkDirName));
+    edtFileName->setAccessibleName(Tr(kBaseNameName));
+    spinIndex->setAccessibleName(Tr(kIndexName));
     lblWml = Make<QLabel>(gbFileName, "lblWml", at.rect(128, 19, 26, 13), Tr(kExtensionCaption));
     lblWml->setFont(BoldFont(dialogFont));
     // The label takes the width its text needs in the font it really gets.
@@ -283,6 +314,18 @@ bool TMainFrame::focusNextPrevChild(bool next) {
 }
 
 void TMainFrame::keyPressEvent(QKeyEvent* event) {
+    QWidget* focused = focusWidget();
+    const bool upOrDown = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    if (upOrDown && (focused == rbtnTwo || focused == rbtnThree)) {
+        // Qt moves between radio buttons only toward the arrow, and "2" and "3" stand side by
+        // side: Up and Down go the way of Left and Right.
+        QKeyEvent sideways(QEvent::KeyPress,
+                           event->key() == Qt::Key_Up ? Qt::Key_Left : Qt::Key_Right,
+                           event->modifiers(), event->text(), event->isAutoRepeat());
+        QCoreApplication::sendEvent(focused, &sideways);
+        return;
+    }
+
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (!enter || modifiers != Qt::NoModifier) {
@@ -291,6 +334,12 @@ void TMainFrame::keyPressEvent(QKeyEvent* event) {
     }
     if (btnSave->isEnabled())
         btnSave->click();
+}
+
+void TMainFrame::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
+        setWindowState(windowState() & ~Qt::WindowMaximized);
 }
 
 PageInputs GatherPageInputs(const TMainFrame& window) {

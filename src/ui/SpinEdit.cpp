@@ -1,13 +1,11 @@
 #include "SpinEdit.h"
 
 #include <QApplication>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QStyle>
-#include <QStyleOptionSpinBox>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -60,34 +58,18 @@ bool isIndexCharacter(QChar c) { return (c >= u'0' && c <= u'9') || c == u'+' ||
 
 } // namespace
 
-TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
+TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent) {
+    setRange(kMinimum, kMaximum);
+    setSingleStep(kStep);
+    setValue(kMinimum);
     lineEdit()->setMaxLength(kMaxLength);
-    connect(lineEdit(), &QLineEdit::textChanged, this, &TSpinEdit::takeValueFromText);
-    lineEdit()->setText(QString::number(kMinimum));
-}
-
-int TSpinEdit::value() const { return m_value; }
-
-void TSpinEdit::setValue(int value) {
-    const QString plain = QString::number(std::clamp(value, kMinimum, kMaximum));
-    // The value follows from the text (takeValueFromText), so one path keeps both in step.
-    if (lineEdit()->text() != plain)
-        lineEdit()->setText(plain);
 }
 
 void TSpinEdit::stepBy(int steps) {
-    // Widened so that a huge step count from a caller cannot overflow before the clamp.
-    const long long target =
-        static_cast<long long>(value()) + static_cast<long long>(steps) * kStep;
-    setValue(static_cast<int>(std::clamp<long long>(target, kMinimum, kMaximum)));
-    if (style()->styleHint(QStyle::SH_SpinBox_SelectOnStep, nullptr, this))
-        selectAll();
-}
-
-QSize TSpinEdit::sizeHint() const { return sizeAroundText(lineEdit()->sizeHint().height()); }
-
-QSize TSpinEdit::minimumSizeHint() const {
-    return sizeAroundText(lineEdit()->minimumSizeHint().height());
+    // Any count beyond the width of the range steps to an end all the same; held to it, a huge
+    // count from a caller cannot overflow in QSpinBox's arithmetic.
+    constexpr int kSpan = kMaximum - kMinimum;
+    QSpinBox::stepBy(std::clamp(steps, -kSpan, kSpan));
 }
 
 QValidator::State TSpinEdit::validate(QString& input, int& pos) const {
@@ -100,16 +82,12 @@ QValidator::State TSpinEdit::validate(QString& input, int& pos) const {
     return QValidator::Acceptable;
 }
 
-QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const {
-    if (isReadOnly())
-        return StepNone;
-    StepEnabled enabled = StepNone;
-    if (m_value < kMaximum)
-        enabled |= StepUpEnabled;
-    if (m_value > kMinimum)
-        enabled |= StepDownEnabled;
-    return enabled;
+int TSpinEdit::valueFromText(const QString& text) const {
+    return readIndex(text, locale().groupSeparator());
 }
+
+// Plain ASCII digits whatever the locale: no group separator, no native digits.
+QString TSpinEdit::textFromValue(int value) const { return QString::number(value); }
 
 void TSpinEdit::keyPressEvent(QKeyEvent* event) {
     const QString typed = event->text();
@@ -135,70 +113,28 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event) {
         break;
     }
 
-    QAbstractSpinBox::keyPressEvent(event);
-
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // Enter belongs to the window, which presses its default button with it.
-        event->ignore();
-    }
-}
-
-void TSpinEdit::focusOutEvent(QFocusEvent* event) {
-    QAbstractSpinBox::focusOutEvent(event);
-
-    QString text = lineEdit()->text();
-    int pos = lineEdit()->cursorPosition();
-    validate(text, pos);
-    if (text != lineEdit()->text()) {
-        lineEdit()->setText(text);
-        lineEdit()->setCursorPosition(pos);
-    }
+    // QAbstractSpinBox leaves Enter to the window, whose default button takes it.
+    QSpinBox::keyPressEvent(event);
 }
 
 void TSpinEdit::wheelEvent(QWheelEvent* event) {
     event->setModifiers(event->modifiers() & ~tenfoldStepModifier());
-    QAbstractSpinBox::wheelEvent(event);
+    QSpinBox::wheelEvent(event);
 }
 
 void TSpinEdit::mousePressEvent(QMouseEvent* event) {
     // Qt keeps the modifiers of the press for the repeats while the button is held.
     event->setModifiers(event->modifiers() & ~tenfoldStepModifier());
-    QAbstractSpinBox::mousePressEvent(event);
+    QSpinBox::mousePressEvent(event);
 }
 
 void TSpinEdit::refuseKey() { QApplication::beep(); }
-
-void TSpinEdit::takeValueFromText(const QString& text) {
-    const int value = readIndex(text, locale().groupSeparator());
-    if (value == m_value)
-        return;
-    m_value = value;
-    emit valueChanged(value);
-}
 
 // With this modifier held Qt steps by ten (a hint of the style); the field steps by one only, so
 // the modifier is taken off the arrow keys, the wheel and the button presses before Qt sees them.
 Qt::KeyboardModifiers TSpinEdit::tenfoldStepModifier() const {
     return Qt::KeyboardModifiers::fromInt(
         style()->styleHint(QStyle::SH_SpinBox_StepModifier, nullptr, this));
-}
-
-// Qt's spin boxes measure the texts of their range to size themselves, which a spin box built
-// directly on QAbstractSpinBox cannot tell its base; so the field measures its widest text itself
-// and the style adds the frame and the buttons.
-QSize TSpinEdit::sizeAroundText(int textHeight) const {
-    ensurePolished();
-    const QFontMetrics metrics = fontMetrics();
-    int widestDigit = 0;
-    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
-        widestDigit = std::max(widestDigit, metrics.horizontalAdvance(QChar(digit)));
-    // A blank and two pixels more leave room for the caret behind the last digit, as in Qt's own.
-    const int textWidth = kMaxLength * widestDigit + metrics.horizontalAdvance(u' ') + 2;
-
-    QStyleOptionSpinBox option;
-    initStyleOption(&option);
-    return style()->sizeFromContents(QStyle::CT_SpinBox, &option, QSize(textWidth, textHeight),
-                                     this);
 }
 
 } // namespace leafcraft

@@ -1,20 +1,19 @@
 #pragma once
 
-#include <QAbstractSpinBox>
+#include <QSpinBox>
 
-class QFocusEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
 
 namespace leafcraft {
 
-// The page-index field: a whole number from 0 to 999, shown in plain decimal.
-// Takes only digits and the two signs (other keys are refused with a beep),
-// holds at most three characters, and puts its text back into plain form after
-// every change and when it loses the focus. Steps by one with the arrow keys,
-// its two buttons (repeating while held) and the mouse wheel.
-class TSpinEdit : public QAbstractSpinBox {
+// The page-index field: a spin box for a whole number from 0 to 999, shown in plain decimal.
+// Takes only digits and the two signs (other keys are refused with a beep), holds at most three
+// characters, and puts its text back into plain form after every change and when it loses the
+// focus. Steps by one, never by ten, with the arrow keys, its two buttons (repeating while held)
+// and the mouse wheel.
+class TSpinEdit : public QSpinBox {
     Q_OBJECT
 
 public:
@@ -25,10 +24,9 @@ public:
 
     explicit TSpinEdit(QWidget* parent = nullptr);
 
-    int value() const;
-    int step() const { return kStep; }
-    // Sets the value, held within 0..999, and shows it.
-    void setValue(int value);
+    // value() and setValue() are QSpinBox's: setValue() holds the value within 0..999 and
+    // shows it, and valueChanged() reports every change.
+    int step() const { return singleStep(); }
 
     void stepBy(int steps) override;
 
@@ -37,30 +35,19 @@ public:
     // edit runs this on every change of its text, so the field never shows anything else.
     QValidator::State validate(QString& input, int& pos) const override;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-signals:
-    void valueChanged(int value);
-
 protected:
-    StepEnabled stepEnabled() const override;
+    int valueFromText(const QString& text) const override;
+    QString textFromValue(int value) const override;
+
     void keyPressEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
     // Called for a character key the field does not take; gives the system's error beep.
     virtual void refuseKey();
 
-private slots:
-    void takeValueFromText(const QString& text);
-
 private:
     Qt::KeyboardModifiers tenfoldStepModifier() const;
-    QSize sizeAroundText(int textHeight) const;
-
-    int m_value = kMinimum;
 };
 
 } // namespace leafcraft

@@ -1,10 +1,9 @@
 #include "ui/Main.h"
 #include "ui/Application.h"
 #include "ui/Icons.h"
+#include "ui/Placement.h"
 
 #include "save/SaveMessages.h"
-
-#include <QScreen>
 
 int main(int argc, char** argv) {
     using namespace leafcraft;
@@ -18,14 +17,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral("1.1.0.0"));
     QGuiApplication::setDesktopFileName(QStringLiteral("leafcraft"));
     QApplication::setWindowIcon(ApplicationIcon());
+    InstallQtTranslation();
 
     TMainFrame window;
     MainFrame = &window;
-    if (const QScreen* screen = window.screen()) {
-        QRect frame = window.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
-    }
+    CentreOnScreen(window);
     window.show();
     const int exitCode = app.exec();
     MainFrame = nullptr;

@@ -347,7 +347,8 @@ TEST_F(DirectoryEditTest, ButtonAndAltDownOpenTheFolderPicker) {
             EXPECT_EQ(picker.parentWidget(), &window());
             EXPECT_EQ(picker.fileMode(), QFileDialog::Directory);
             EXPECT_TRUE(picker.testOption(QFileDialog::ShowDirsOnly));
-            EXPECT_TRUE(picker.testOption(QFileDialog::DontUseNativeDialog));
+            // The desktop's picker is asked for; with none on the test platform Qt's own comes.
+            EXPECT_FALSE(picker.testOption(QFileDialog::DontUseNativeDialog));
             EXPECT_FALSE(picker.testOption(QFileDialog::ReadOnly));
             auto* newFolder = picker.findChild<QToolButton*>("newFolderButton");
             ASSERT_NE(newFolder, nullptr);

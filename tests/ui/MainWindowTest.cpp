@@ -1,23 +1,32 @@
 #include "UiTestSupport.h"
 
 #include "support/TempDir.h"
+#include "ui/Application.h"
 #include "ui/CardMemo.h"
 #include "ui/DirectoryEdit.h"
 #include "ui/SpinEdit.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 
@@ -149,6 +158,20 @@ TEST_F(MainWindow, IsFixedInSizeWithoutAMaximiseButton) {
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
 }
 
+TEST_F(MainWindow, RefusesToBeMaximised) {
+    // As a maximise button drawn by the window system would ask it.
+    const QSize size = window->size();
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_EQ(window->size(), size);
+
+    window->showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->windowState() & Qt::WindowMinimized);
+}
+
 TEST_F(MainWindow, EveryControlFitsItsParentAndShowsItsCaptionWhole) {
     for (const char* name :
          {"gbAuthor", "edtAuthor", "gbTitle", "edtTitle", "tcCards", "memText1", "gbCardCount",
@@ -166,6 +189,69 @@ TEST_F(MainWindow, EveryControlFitsItsParentAndShowsItsCaptionWhole) {
     }
     const QFontMetrics label(window->lblWml->font());
     EXPECT_LE(label.horizontalAdvance(window->lblWml->text()), window->lblWml->width());
+}
+
+// Whether the frame line of `control` on the given side is drawn in `shot`, a picture of the whole
+// window at its device pixel ratio: somewhere in the band of device pixels that the two outermost
+// logical pixels of the control cover on that side (some styles draw a frame one pixel in, with a
+// shadow outside it), a line of pixels darker than the window's light surfaces runs along the
+// middle half of that side.
+bool FrameLineShows(const QImage& shot, qreal scale, const QWidget& window, const QWidget& control,
+                    Qt::Edge side) {
+    const QRect logical(control.mapTo(&window, QPoint(0, 0)), control.size());
+    const bool vertical = side == Qt::LeftEdge || side == Qt::RightEdge;
+    const int line = side == Qt::LeftEdge    ? logical.left()
+                     : side == Qt::RightEdge ? logical.right()
+                     : side == Qt::TopEdge   ? logical.top()
+                                             : logical.bottom();
+    const int inward = side == Qt::LeftEdge || side == Qt::TopEdge ? 1 : -1;
+    const int outer = std::min(line, line + inward);
+    const int from = static_cast<int>(std::floor(outer * scale));
+    const int to = static_cast<int>(std::ceil((outer + 2) * scale));
+    const int length = vertical ? logical.height() : logical.width();
+    const int start = vertical ? logical.top() : logical.left();
+    const int alongFrom = static_cast<int>(std::ceil((start + length / 4) * scale));
+    const int alongTo = static_cast<int>(std::floor((start + length * 3 / 4) * scale));
+    for (int across = from; across < to; ++across) {
+        bool whole = true;
+        for (int along = alongFrom; along < alongTo && whole; ++along) {
+            const QPoint at = vertical ? QPoint(across, along) : QPoint(along, across);
+            whole = shot.valid(at) && qGray(shot.pixel(at)) < 215;
+        }
+        if (whole)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(MainWindow, EveryFramedControlShowsItsFrameOnEverySide) {
+    const QPixmap grabbed = window->grab();
+    const QImage shot = grabbed.toImage();
+    const qreal scale = grabbed.devicePixelRatio();
+    SCOPED_TRACE(::testing::Message() << "device pixel ratio " << scale);
+
+    struct Row {
+        const char* name;
+        bool top; // a group box's top line runs under its caption, a tab pane's under its tabs
+    };
+    const Row rows[] = {
+        {"edtAuthor", true},    {"edtTitle", true},   {"memText1", true},    {"edtWorkDir", true},
+        {"edtFileName", true},  {"spinIndex", true},  {"btnSave", true},     {"btnClear", true},
+        {"btnExit", true},      {"tcCards", false},   {"gbAuthor", false},   {"gbTitle", false},
+        {"gbCardCount", false}, {"gbWorkDir", false}, {"gbFileName", false},
+    };
+    for (const Row& row : rows) {
+        const auto* control = window->findChild<QWidget*>(QString::fromLatin1(row.name));
+        ASSERT_NE(control, nullptr) << row.name;
+        for (const auto& [side, sideName] :
+             {std::pair{Qt::LeftEdge, "left"}, std::pair{Qt::RightEdge, "right"},
+              std::pair{Qt::TopEdge, "top"}, std::pair{Qt::BottomEdge, "bottom"}}) {
+            if (side == Qt::TopEdge && !row.top)
+                continue;
+            EXPECT_TRUE(FrameLineShows(shot, scale, *window, *control, side))
+                << row.name << ": no frame line on the " << sideName;
+        }
+    }
 }
 
 TEST_F(MainWindow, TabVisitsTheControlsInOrderAndBack) {
@@ -187,18 +273,160 @@ TEST_F(MainWindow, TabReachesTheShownCardAndTheSelectedRadioButton) {
 }
 
 TEST_F(MainWindow, ArrowKeysMoveBetweenTheCardCountButtonsAndSelectThem) {
+    struct Step {
+        Qt::Key key;
+        const char* lands; // the button that has the focus and is selected afterwards
+        int cards;
+    };
+    const Step steps[] = {
+        {Qt::Key_Left, "rbtnTwo", 2},   {Qt::Key_Right, "rbtnThree", 3},
+        {Qt::Key_Up, "rbtnTwo", 2},     {Qt::Key_Up, "rbtnTwo", 2},
+        {Qt::Key_Down, "rbtnThree", 3}, {Qt::Key_Down, "rbtnThree", 3},
+        {Qt::Key_Left, "rbtnTwo", 2},   {Qt::Key_Down, "rbtnThree", 3},
+        {Qt::Key_Up, "rbtnTwo", 2},     {Qt::Key_Right, "rbtnThree", 3},
+    };
     window->rbtnThree->setFocus();
-    PressKey(Qt::Key_Left);
-    EXPECT_EQ(FocusedControl(), "rbtnTwo");
-    EXPECT_TRUE(window->rbtnTwo->isChecked());
-    EXPECT_EQ(CardCount, 2);
-    EXPECT_EQ(VisibleTabs(), (QStringList{"Карта 1", "Карта 2"}));
+    int done = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(::testing::Message() << "step " << ++done);
+        PressKey(step.key);
+        EXPECT_EQ(FocusedControl(), step.lands);
+        EXPECT_TRUE(window->findChild<QRadioButton*>(step.lands)->isChecked());
+        EXPECT_EQ(CardCount, step.cards);
+        EXPECT_EQ(VisibleTabs().size(), step.cards);
+    }
+}
 
-    PressKey(Qt::Key_Right);
-    EXPECT_EQ(FocusedControl(), "rbtnThree");
-    EXPECT_TRUE(window->rbtnThree->isChecked());
-    EXPECT_EQ(CardCount, 3);
-    EXPECT_EQ(VisibleTabs(), (QStringList{"Карта 1", "Карта 2", "Карта 3"}));
+TEST_F(MainWindow, ScreenReadersHearEveryControlByANameOfItsOwn) {
+    const QList<QToolButton*> browse = window->edtWorkDir->findChildren<QToolButton*>();
+    ASSERT_EQ(browse.size(), 1);
+    const std::pair<QWidget*, QString> rows[] = {
+        {window->edtAuthor, "Автор"},
+        {window->edtTitle, "Заголовок"},
+        {window->tcCards->tabBar(), "Карта 1"}, // the tab strip says which card is open
+        {window->memText1, "Текст карты 1"},
+        {window->memText2, "Текст карты 2"},
+        {window->memText3, "Текст карты 3"},
+        {window->rbtnTwo, "2 карты"},
+        {window->rbtnThree, "3 карты"},
+        {window->btnSave, "Сохранить"},
+        {window->btnClear, "Очистить"},
+        {window->btnExit, "Выход"},
+        {window->edtWorkDir, "Рабочий каталог"},
+        {browse.front(), "Обзор папок"},
+        {window->edtFileName, "Имя файла"},
+        {window->spinIndex, "Номер страницы"},
+    };
+    QStringList names;
+    for (const auto& [control, name] : rows) {
+        SCOPED_TRACE(name.toStdString());
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->text(QAccessible::Name), name);
+        names << reader->text(QAccessible::Name);
+    }
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), std::size(rows));
+
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(window.get());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->role(), QAccessible::Window);
+    EXPECT_EQ(frame->text(QAccessible::Name), "Deckwright 1.1");
+}
+
+// Every node of the accessible tree under `node` that a user can act on, with its role and name.
+void CollectActionable(QAccessibleInterface* node, std::vector<std::pair<int, QString>>& found) {
+    static const QAccessible::Role actionable[] = {
+        QAccessible::EditableText, QAccessible::PushButton, QAccessible::RadioButton,
+        QAccessible::SpinBox,      QAccessible::PageTab,    QAccessible::ButtonMenu,
+    };
+    if (std::find(std::begin(actionable), std::end(actionable), node->role()) !=
+        std::end(actionable))
+        found.emplace_back(node->role(), node->text(QAccessible::Name));
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (QAccessibleInterface* child = node->child(i))
+            CollectActionable(child, found);
+    }
+}
+
+TEST_F(MainWindow, NothingInTheAccessibleTreeIsLeftWithoutAName) {
+    std::vector<std::pair<int, QString>> found;
+    CollectActionable(QAccessible::queryAccessibleInterface(window.get()), found);
+    // Three text fields, three card texts, the directory field with its button, the base name,
+    // the page index, two radio buttons, three push buttons and three card tabs at least.
+    EXPECT_GE(found.size(), 18u);
+    for (const auto& [role, name] : found)
+        EXPECT_FALSE(name.trimmed().isEmpty()) << "a control of role " << role << " has no name";
+}
+
+TEST_F(MainWindow, ThePageIndexTellsScreenReadersItsValueAndRange) {
+    window->spinIndex->setFocus();
+    for (int i = 0; i < 5; ++i)
+        PressKey(Qt::Key_Up);
+
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(window->spinIndex);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->role(), QAccessible::SpinBox);
+    EXPECT_EQ(reader->text(QAccessible::Value), "5");
+    QAccessibleValueInterface* value = reader->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toInt(), 5);
+    EXPECT_EQ(value->minimumValue().toInt(), 0);
+    EXPECT_EQ(value->maximumValue().toInt(), 999);
+
+    // A screen reader may set the value too, within the same range.
+    value->setCurrentValue(1200);
+    EXPECT_EQ(window->spinIndex->value(), 999);
+    EXPECT_EQ(window->spinIndex->text(), "999");
+}
+
+bool IsRussian(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
+}
+
+TEST_F(MainWindow, QtsOwnTextsAreRussianWhereTheTranslationIsInstalled) {
+    const std::unique_ptr<QTranslator> translation(InstallQtTranslation());
+    if (!translation)
+        GTEST_SKIP() << "Qt's Russian translation (qtbase_ru.qm) is not installed";
+
+    const std::unique_ptr<QMenu> menu(window->edtAuthor->createStandardContextMenu());
+    int items = 0;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        ++items;
+        EXPECT_TRUE(IsRussian(action->text())) << action->text().toStdString();
+    }
+    EXPECT_GE(items, 6); // undo, redo, cut, copy, paste, delete, select all
+
+    QStringList pickerTexts;
+    QTimer::singleShot(0, window.get(), [&pickerTexts] {
+        auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (picker == nullptr)
+            return;
+        for (const QLabel* label : picker->findChildren<QLabel*>()) {
+            if (label->isVisible() && !label->text().isEmpty())
+                pickerTexts << label->text();
+        }
+        for (const QAbstractButton* button : picker->findChildren<QAbstractButton*>()) {
+            if (button->isVisible())
+                pickerTexts << (button->text().isEmpty() ? button->toolTip() : button->text());
+        }
+        picker->reject();
+    });
+    window->edtWorkDir->browse();
+    ASSERT_FALSE(pickerTexts.isEmpty());
+    for (const QString& text : pickerTexts)
+        EXPECT_TRUE(IsRussian(text)) << text.toStdString();
+}
+
+TEST_F(MainWindow, WithoutTheTranslationQtsTextsStayAsTheyWere) {
+    test::TempDir empty;
+    EXPECT_EQ(InstallQtTranslation(QString::fromStdString(empty.path())), nullptr);
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Undo"), "&Undo");
+    EXPECT_EQ(window->windowTitle(), "Deckwright 1.1");
+    EXPECT_EQ(window->gbAuthor->title(), " Автор ");
 }
 
 TEST_F(MainWindow, CtrlTabCyclesThroughTheShownCards) {

@@ -439,6 +439,29 @@ TEST_F(SpinEditTest, StepsFromTheTypedNumber) {
     EXPECT_EQ(spin->text(), "42");
 }
 
+TEST_F(SpinEditTest, HugeStepCountsStopAtTheEnds) {
+    startAt(500);
+    spin->stepBy(INT_MAX);
+    EXPECT_EQ(spin->value(), 999);
+    EXPECT_EQ(spin->text(), "999");
+    spin->stepBy(INT_MIN);
+    EXPECT_EQ(spin->value(), 0);
+    EXPECT_EQ(spin->text(), "0");
+}
+
+TEST_F(SpinEditTest, ShowsPlainDigitsWhateverTheLocale) {
+    // Arabic writes its own digits, and German groups thousands with a dot.
+    for (const QLocale& locale :
+         {QLocale(QLocale::Arabic, QLocale::Egypt), QLocale(QLocale::German, QLocale::Germany)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        spin->setLocale(locale);
+        spin->setValue(0);
+        spin->setValue(907);
+        EXPECT_EQ(spin->text(), "907");
+        EXPECT_EQ(spin->value(), 907);
+    }
+}
+
 // ---- Keys that belong to the window ----
 
 struct PassCase {
