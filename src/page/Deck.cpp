@@ -1,5 +1,7 @@
 #include "page/Deck.h"
 
+#include "page/Escaping.h"
+
 #include <stdexcept>
 #include <string_view>
 
@@ -38,23 +40,35 @@ void AppendHead(const PageInputs& page, Text& deck) {
     deck.append(kDoctypeOpen).append(kDtdSystemId).append(kDoctypeClose).append(kLineEnd);
     deck.append(kWmlOpen).append(kLineEnd);
     deck.append(kHeadOpen).append(kLineEnd);
-    deck.append(kAuthorOpen).append(page.Author).append(kAuthorClose).append(kLineEnd);
+    // The author stands in a meta element's content, where WML reads no variables.
+    deck.append(kAuthorOpen);
+    AppendAttributeText(page.Author, false, deck);
+    deck.append(kAuthorClose).append(kLineEnd);
     deck.append(kGenerator).append(kLineEnd);
     deck.append(kHeadClose);
 }
 
 void AppendCard(const PageInputs& page, int card, Text& deck) {
     deck.append(kCardOpen).append(std::to_string(card));
-    deck.append(kCardTitle).append(page.Title).append(kCardOpenClose).append(kLineEnd);
+    deck.append(kCardTitle);
+    AppendAttributeText(page.Title, true, deck);
+    deck.append(kCardOpenClose).append(kLineEnd);
     deck.append(kTextOpen);
-    for (const Text& line : page.CardLines[static_cast<std::size_t>(card - 1)])
-        deck.append(line).append(kLineBreak).append(kLineEnd);
+    for (const Text& line : page.CardLines[static_cast<std::size_t>(card - 1)]) {
+        AppendCardText(line, deck);
+        deck.append(kLineBreak).append(kLineEnd);
+    }
     // The targets are worked out only now: when one fails, the card's text is
     // already in the deck and its link line is not.
     const Text back = BackTarget(page, card);
     const Text next = NextTarget(page, card);
     deck.append(kTextClose).append(kLineEnd);
-    deck.append(kLinksOpen).append(back).append(kLinksMiddle).append(next).append(kLinksClose);
+    // A target names a file by the base name as it is: nothing in it is markup.
+    deck.append(kLinksOpen);
+    AppendLiteralAttributeText(back, deck);
+    deck.append(kLinksMiddle);
+    AppendLiteralAttributeText(next, deck);
+    deck.append(kLinksClose);
     deck.append(kLineEnd);
     deck.append(kCardClose);
 }

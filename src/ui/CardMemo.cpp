@@ -1,8 +1,13 @@
 #include "ui/CardMemo.h"
 
+#include "ui/FieldText.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QImage>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -131,6 +136,54 @@ TCardMemo::TCardMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(true);
     new FrameOnTop(this);
+}
+
+void TCardMemo::keyPressEvent(QKeyEvent* event) {
+    if (isReadOnly()) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    // Shift+Enter would put a line separator inside the paragraph.
+    if (event->matches(QKeySequence::InsertLineSeparator)) {
+        QKeyEvent enter(event->type(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                        event->isAutoRepeat(), static_cast<quint16>(event->count()));
+        QPlainTextEdit::keyPressEvent(&enter);
+        event->setAccepted(enter.isAccepted());
+        return;
+    }
+    const QString typed = event->text();
+    if (InsertsText(typed) && CardText(typed) != typed) {
+        event->accept();
+        insertCardText(CardText(typed));
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TCardMemo::inputMethodEvent(QInputMethodEvent* event) {
+    PassTakenCommit(event, CardText,
+                    [this](QInputMethodEvent* taken) { QPlainTextEdit::inputMethodEvent(taken); });
+}
+
+bool TCardMemo::canInsertFromMimeData(const QMimeData* source) const {
+    return source != nullptr && source->hasText() && !source->text().isEmpty();
+}
+
+void TCardMemo::insertFromMimeData(const QMimeData* source) {
+    // Qt 6.4's own insertFromMimeData reads the first format of the data
+    // unchecked, and an empty clipboard has none: never hand it the data.
+    if (isReadOnly() || !canInsertFromMimeData(source))
+        return;
+    insertCardText(CardText(source->text()));
+}
+
+void TCardMemo::insertCardText(const QString& text) {
+    if (text.isEmpty())
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.insertText(text);
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 QStringList TCardMemo::lineList() {

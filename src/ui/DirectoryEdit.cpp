@@ -1,8 +1,6 @@
 #include "DirectoryEdit.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -11,13 +9,10 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QStyle>
 #include <QUrl>
 
-#include <algorithm>
 #include <optional>
 
 namespace leafcraft {
@@ -25,14 +20,6 @@ namespace leafcraft {
 const char* const TDirectoryEdit::kBrowseCaption = "Обзор папок";
 
 namespace {
-
-// The field holds one line; whatever follows the first line break of an
-// inserted text is dropped.
-QString FirstLine(const QString& text) {
-    const auto lineBreak =
-        std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
-    return text.left(lineBreak - text.cbegin());
-}
 
 // The absolute path of a folder as the user should see it: native separators,
 // a trailing delimiter only on a drive's root (which cannot do without it).
@@ -97,7 +84,7 @@ bool AnswerPathDrag(QDropEvent* event, bool readOnly) {
 
 } // namespace
 
-TDirectoryEdit::TDirectoryEdit(QWidget* parent) : QLineEdit(parent) {
+TDirectoryEdit::TDirectoryEdit(QWidget* parent) : TLineEdit(parent) {
     const QIcon folderIcon = QIcon::fromTheme(QStringLiteral("folder-open"),
                                               style()->standardIcon(QStyle::SP_DirOpenIcon));
     QAction* browseButton = addAction(folderIcon, QLineEdit::TrailingPosition);
@@ -152,45 +139,9 @@ void TDirectoryEdit::keyPressEvent(QKeyEvent* event) {
         browse();
         return;
     }
-    if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
-        event->accept();
-        pasteFirstLine(QClipboard::Clipboard);
-        return;
-    }
-    // Everything else, Enter included, is QLineEdit's: it leaves Enter to the
-    // window, whose default button takes it.
-    QLineEdit::keyPressEvent(event);
-}
-
-void TDirectoryEdit::mouseReleaseEvent(QMouseEvent* event) {
-    // Where the desktop has a selection clipboard (X11), a middle click pastes
-    // it; that is a paste like any other.
-    if (event->button() == Qt::MiddleButton && !isReadOnly() &&
-        QGuiApplication::clipboard()->supportsSelection()) {
-        event->accept();
-        deselect();
-        pasteFirstLine(QClipboard::Selection);
-        return;
-    }
-    QLineEdit::mouseReleaseEvent(event);
-}
-
-void TDirectoryEdit::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu* menu = createStandardContextMenu();
-    if (menu == nullptr)
-        return;
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    // The standard menu's Paste calls QLineEdit::paste, which would take every
-    // line. Qt has wired it by name or by member pointer, depending on the
-    // version; whichever connection comes off marks the action to rewire.
-    for (QAction* action : menu->actions()) {
-        const bool wasPaste = disconnect(action, &QAction::triggered, this, &QLineEdit::paste) ||
-                              disconnect(action, SIGNAL(triggered()), this, SLOT(paste()));
-        if (wasPaste)
-            connect(action, &QAction::triggered, this,
-                    [this] { pasteFirstLine(QClipboard::Clipboard); });
-    }
-    menu->popup(event->globalPos());
+    // Everything else, Enter included, is the one-line field's: it leaves Enter
+    // to the window, whose default button takes it.
+    TLineEdit::keyPressEvent(event);
 }
 
 void TDirectoryEdit::dragEnterEvent(QDragEnterEvent* event) {
@@ -210,31 +161,7 @@ void TDirectoryEdit::dropEvent(QDropEvent* event) {
             replaceText(DroppedFolderText(*path));
         return;
     }
-    const QMimeData* dragged = event->mimeData();
-    if (dragged == nullptr || !dragged->hasText()) {
-        QLineEdit::dropEvent(event);
-        return;
-    }
-    // Dropped text goes in like pasted text: QLineEdit places it, but only its
-    // first line.
-    QMimeData firstLine;
-    firstLine.setText(FirstLine(dragged->text()));
-    QDropEvent cut(event->position(), event->possibleActions(), &firstLine, event->buttons(),
-                   event->modifiers(), event->type());
-    cut.setDropAction(event->dropAction());
-    QLineEdit::dropEvent(&cut);
-    event->setDropAction(cut.dropAction());
-    event->setAccepted(cut.isAccepted());
-}
-
-void TDirectoryEdit::pasteFirstLine(QClipboard::Mode mode) {
-    if (isReadOnly())
-        return;
-    const QString pasted = QGuiApplication::clipboard()->text(mode);
-    // As with QLineEdit's own paste, pasting nothing over a selection deletes it.
-    if (pasted.isEmpty() && !hasSelectedText())
-        return;
-    insert(FirstLine(pasted));
+    TLineEdit::dropEvent(event);
 }
 
 void TDirectoryEdit::replaceText(const QString& text) {

@@ -1,24 +1,22 @@
 #pragma once
 
-#include <QClipboard>
-#include <QLineEdit>
+#include "ui/LineEdit.h"
+
 #include <QString>
 
-class QContextMenuEvent;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QKeyEvent;
-class QMouseEvent;
 
 namespace leafcraft {
 
 // The working-directory field: a one-line edit with a browse button at its
 // right end. The button, or Alt+Down, opens the folder picker; a folder dropped
 // on the field puts its path, a dropped file the path of its folder ending with
-// the path delimiter; pasted (or dropped) text is cut at its first line break.
-// Nothing else changes the text.
-class TDirectoryEdit : public QLineEdit {
+// the path delimiter; typed, pasted or dropped text goes in as into any
+// one-line field. Nothing else changes the text.
+class TDirectoryEdit : public TLineEdit {
     Q_OBJECT
 
 public:
@@ -33,8 +31,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -44,9 +40,6 @@ private:
     // text against the current directory); with an empty text, the folder last
     // chosen with this field; otherwise the root of the current drive.
     QString browseStartFolder() const;
-    // Inserts the clipboard's text up to its first line break in place of the
-    // selection, as one undoable edit.
-    void pasteFirstLine(QClipboard::Mode mode);
     // Replaces the whole text as the user would, so that Ctrl+Z brings the old
     // one back.
     void replaceText(const QString& text);

@@ -3,6 +3,7 @@
 #include "ui/CardMemo.h"
 #include "ui/DirectoryEdit.h"
 #include "ui/Icons.h"
+#include "ui/LineEdit.h"
 #include "ui/MessageBoxes.h"
 #include "ui/SpinEdit.h"
 
@@ -17,7 +18,6 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -131,10 +131,10 @@ TMainFrame::TMainFrame(QWidget* parent)
     const Placer at(dialogFont);
 
     gbAuthor = Make<QGroupBox>(this, "gbAuthor", at.rect(16, 64, 169, 49), Tr(kAuthorCaption));
-    edtAuthor = Make<QLineEdit>(gbAuthor, "edtAuthor", at.rect(16, 16, 137, 21));
+    edtAuthor = Make<TLineEdit>(gbAuthor, "edtAuthor", at.rect(16, 16, 137, 21));
 
     gbTitle = Make<QGroupBox>(this, "gbTitle", at.rect(192, 64, 169, 49), Tr(kTitleCaption));
-    edtTitle = Make<QLineEdit>(gbTitle, "edtTitle", at.rect(16, 16, 137, 21));
+    edtTitle = Make<TLineEdit>(gbTitle, "edtTitle", at.rect(16, 16, 137, 21));
 
     tcCards = Make<QTabWidget>(this, "tcCards", at.rect(16, 120, 241, 193));
     QWidget** sheets[] = {&TabSheet1, &TabSheet2, &TabSheet3};
@@ -180,7 +180,7 @@ TMainFrame::TMainFrame(QWidget* parent)
     gbFileName =
         Make<QGroupBox>(this, "gbFileName", at.rect(192, 8, 169, 49), Tr(kFileNameCaption));
     edtFileName =
-        Make<QLineEdit>(gbFileName, "edtFileName", at.rect(16, 16, 57, 21), Tr(kStartBaseName));
+        Make<TLineEdit>(gbFileName, "edtFileName", at.rect(16, 16, 57, 21), Tr(kStartBaseName));
     spinIndex = Make<TSpinEdit>(gbFileName, "spinIndex", at.rect(80, 16, 41, 21));
     edtAuthor->setAccessibleName(Tr(kAuthorName));
     edtTitle->setAccessibleName(Tr(kTitleName));

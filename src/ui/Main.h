@@ -6,7 +6,6 @@
 
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
@@ -16,6 +15,7 @@ namespace leafcraft {
 
 class TCardMemo;
 class TDirectoryEdit;
+class TLineEdit;
 class TSpinEdit;
 
 // The program's one window: every input of a page and the commands Save,
@@ -27,9 +27,9 @@ public:
     explicit TMainFrame(QWidget* parent = nullptr);
 
     QGroupBox* gbAuthor;
-    QLineEdit* edtAuthor;
+    TLineEdit* edtAuthor;
     QGroupBox* gbTitle;
-    QLineEdit* edtTitle;
+    TLineEdit* edtTitle;
     QTabWidget* tcCards;
     QWidget* TabSheet1;
     TCardMemo* memText1;
@@ -46,7 +46,7 @@ public:
     QGroupBox* gbWorkDir;
     TDirectoryEdit* edtWorkDir;
     QGroupBox* gbFileName;
-    QLineEdit* edtFileName;
+    TLineEdit* edtFileName;
     TSpinEdit* spinIndex;
     QLabel* lblWml;
     QStatusBar* StatusBar;

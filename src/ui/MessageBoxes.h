@@ -5,6 +5,9 @@ class QWidget;
 
 namespace leafcraft {
 
+// Every box shows its text as plain text: what it quotes, such as a path,
+// appears exactly as written.
+
 // A modal error message over `owner`, with the program's title as caption and
 // one OK button.
 void ShowErrorMessage(QWidget* owner, const QString& text);

@@ -70,7 +70,7 @@ TEST(ComposeDeck, ThreeCardsWithEmptyLinesEmptyCardsCyrillicAndMarkup) {
         "<meta name=\"generator\" content=\"Deckwright\"/>\r\n"
         "</head>\r\n"
         "<card id=\"card1\" title=\"\">\r\n"
-        "<p align=\"left\">Первая & <b>жирная</b><br/>\r\n"
+        "<p align=\"left\">Первая &amp; <b>жирная</b><br/>\r\n"
         "<br/>\r\n"
         "100% \"%s\" %d<br/>\r\n"
         "</p>\r\n"
@@ -91,6 +91,89 @@ TEST(ComposeDeck, ThreeCardsWithEmptyLinesEmptyCardsCyrillicAndMarkup) {
         "</wml>";
     // clang-format on
     EXPECT_EQ(ComposeDeck(page), expected);
+    EXPECT_EQ(test::XmlError(expected), std::nullopt);
+}
+
+enum class Field { Author, Title, CardLine, BaseName };
+
+struct Hostile {
+    Field field;
+    Text typed;
+    Text written; // what stands for it in the deck
+};
+
+// Where a field's text stands in the forecast page's deck.
+Text InDeck(Field field, const Text& written) {
+    switch (field) {
+    case Field::Author:
+        return "<meta name=\"author\" content=\"" + written + "\"/>\r\n";
+    case Field::Title:
+        return "<card id=\"card2\" title=\"" + written + "\">\r\n";
+    case Field::CardLine:
+        return "<p align=\"left\">" + written + "<br/>\r\n";
+    case Field::BaseName:
+        return "<a href=\"" + written + "4.wml#card2\">";
+    }
+    return {};
+}
+
+TEST(ComposeDeck, EscapesWhatCanNeverBeMarkupAndKeepsWhatWasTypedAsMarkup) {
+    // clang-format off
+    const Hostile cases[] = {
+        // Plain prose: written as it is where nothing in it can break the deck.
+        {Field::Author, "O'Neil > 3 @ 5% #1 [x] {y} $5 ]]>", "O'Neil > 3 @ 5% #1 [x] {y} $5 ]]>"},
+        {Field::CardLine, "O'Neil > 3 @ 5% #1 [x] {y} \"q\"", "O'Neil > 3 @ 5% #1 [x] {y} \"q\""},
+        // Attribute values hold no markup: "<" and "\"" always, "&" unless a reference.
+        {Field::Author, "Fish & chips", "Fish &amp; chips"},
+        {Field::Author, "Tom <tj@x.org>", "Tom &lt;tj@x.org>"},
+        {Field::Title, "the \"best\" <b>1</b>", "the &quot;best&quot; &lt;b>1&lt;/b>"},
+        {Field::Title, "AT&amp;T&nbsp;&#169;&#xA9;&shy;", "AT&amp;T&nbsp;&#169;&#xA9;&shy;"},
+        // Only a reference to a character XML allows is one.
+        {Field::Title, "&#0; &#xD800; &#x110000; &#99999999999; &#X41; &1a; &a b; &;",
+                       "&amp;#0; &amp;#xD800; &amp;#x110000; &amp;#99999999999; &amp;#X41; "
+                       "&amp;1a; &amp;a b; &amp;;"},
+        // The title and the card text take WML variables; a lone dollar is doubled.
+        {Field::Title, "$5 $$ $name $(name) $(n_1:E) $(5) $(x:q) $(x $",
+                       "$$5 $$ $name $(name) $(n_1:E) $$(5) $$(x:q) $$(x $$"},
+        {Field::CardLine, "Price: $5, $$5, $total $(total:unesc).",
+                          "Price: $$5, $$5, $total $(total:unesc)."},
+        // Card text: markup typed on purpose stays, prose around it is escaped.
+        {Field::CardLine, "Fish & chips <b>now</b> &amp; &nbsp;", "Fish &amp; chips <b>now</b> &amp; &nbsp;"},
+        {Field::CardLine, "1 < 2, 3 <= 4, a<>b, </3, <!, <!-x, <? , <",
+                          "1 &lt; 2, 3 &lt;= 4, a&lt;>b, &lt;/3, &lt;!, &lt;!-x, &lt;? , &lt;"},
+        {Field::CardLine, "<a href=\"x.wml?a=1&b=2\">go</a>", "<a href=\"x.wml?a=1&amp;b=2\">go</a>"},
+        {Field::CardLine, "a]]>b <!-- note --> <?wap x?> <![CDATA[1 & 2 < 3 $ ]]> & $",
+                          "a]]&gt;b <!-- note --> <?wap x?> <![CDATA[1 & 2 < 3 $ ]]> &amp; $$"},
+        // A character XML forbids stands as a space, which joins nothing; tab stays.
+        {Field::Author, std::string("a\x01" "b\x1F\tc\0d", 8), "a b \tc d"},
+        {Field::CardLine, "x\xEF\xBF\xBEy\xEF\xBF\xBF\x7F", "x y \x7F"},
+        {Field::CardLine, "<\x01" "b>]]\x02>&\x03" "amp;", "&lt; b>]] >&amp; amp;"},
+        // The base name is a file name in the links: nothing in it is markup.
+        {Field::BaseName, "a&b<\"$x", "a&amp;b&lt;&quot;$$x"},
+        {Field::BaseName, "&amp;", "&amp;amp;"},
+    };
+    // clang-format on
+    for (const Hostile& c : cases) {
+        SCOPED_TRACE(c.typed);
+        PageInputs page = ForecastPage();
+        switch (c.field) {
+        case Field::Author:
+            page.Author = c.typed;
+            break;
+        case Field::Title:
+            page.Title = c.typed;
+            break;
+        case Field::CardLine:
+            page.CardLines[1][0] = c.typed;
+            break;
+        case Field::BaseName:
+            page.BaseName = c.typed;
+            break;
+        }
+        const Text deck = ComposeDeck(page);
+        EXPECT_NE(deck.find(InDeck(c.field, c.written)), Text::npos) << deck;
+        EXPECT_EQ(test::XmlError(deck), std::nullopt) << deck;
+    }
 }
 
 TEST(ComposeDeck, HasEightLinesPlusFourAndTheLinesOfEachCard) {

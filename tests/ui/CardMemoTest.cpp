@@ -2,7 +2,11 @@
 
 #include "ui/CardMemo.h"
 
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -96,6 +100,57 @@ TEST_F(CardText, EnterStartsANewLineAndTabLeavesTheBox) {
     PressKey(Qt::Key_Tab);
     EXPECT_EQ(test::FocusedControl(), "rbtnThree");
     EXPECT_EQ(window->memText1->toPlainText(), "A\nB");
+}
+
+TEST_F(CardText, ShiftEnterAndSeparatorsEndALineExactlyAsEnterDoes) {
+    TypeText("A");
+    PressKey(Qt::Key_Return, Qt::ShiftModifier);
+    TypeText("B");
+    PressKey(Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
+    TypeText(QString::fromUtf16(u"C\u2028D\u2029E"));
+    QGuiApplication::clipboard()->setText(QString::fromUtf16(u"\u2029F\u2028G\r\nH\rI"));
+    PressKey(Qt::Key_V, Qt::ControlModifier);
+
+    EXPECT_EQ(window->memText1->toPlainText(), "A\nB\nC\nD\nE\nF\nG\nH\nI");
+    const QStringList lines{"A", "B", "C", "D", "E", "F", "G", "H", "I"};
+    EXPECT_EQ(window->memText1->lineList(), lines);
+    EXPECT_EQ(GatherPageInputs(*window).CardLines[0],
+              (std::vector<Text>{"A", "B", "C", "D", "E", "F", "G", "H", "I"}));
+    // The paste was one edit: one undo takes it all back.
+    PressKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window->memText1->toPlainText(), "A\nB\nC\nD\nE");
+}
+
+TEST_F(CardText, TakesNoCharacterXmlForbidsTypedOrPasted) {
+    const QChar loneHigh(0xD800), loneLow(0xDC00);
+    const QString smile = QString::fromUtf16(u"\U0001F600");
+    TypeText(QString("a") + QChar(0x01) + loneLow + QChar(0xFFFE) + "b");
+    // A key whose text holds a printable character and then a forbidden one.
+    QTest::sendKeyEvent(QTest::Click, window->memText1, Qt::Key_unknown,
+                        QString("c") + QChar(0x1B) + "d", Qt::NoModifier);
+    QGuiApplication::clipboard()->setText(QString("\t") + QChar(0x7) + loneHigh + QChar(0xFFFF) +
+                                          smile + QChar(0x0) + "e");
+    PressKey(Qt::Key_V, Qt::ControlModifier);
+    // An input method committing text with a separator and a control character.
+    QInputMethodEvent composed;
+    composed.setCommitString(QString::fromUtf16(u"f\u2029g\x02h"));
+    QApplication::sendEvent(window->memText1, &composed);
+    EXPECT_EQ(window->memText1->toPlainText(), "abcd\t" + smile + "ef\ngh");
+}
+
+TEST_F(CardText, PastingAnEmptyClipboardDoesNothing) {
+    TypeText("kept");
+    window->memText1->selectAll();
+    // An X11 clipboard that holds nothing hands over data without a single
+    // format; Qt 6.4's own paste crashed on it.
+    QGuiApplication::clipboard()->setMimeData(new QMimeData);
+    PressKey(Qt::Key_V, Qt::ControlModifier);
+    PressKey(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_FALSE(window->memText1->canPaste());
+    QGuiApplication::clipboard()->clear();
+    PressKey(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(window->memText1->toPlainText(), "kept");
+    EXPECT_TRUE(window->memText1->textCursor().hasSelection());
 }
 
 TEST_F(CardText, GatheringTwoCardsLeavesTheThirdBoxAlone) {

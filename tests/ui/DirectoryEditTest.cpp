@@ -10,6 +10,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -226,6 +227,20 @@ TEST_F(DirectoryEditTest, EnterIsLeftToTheWindow) {
     }
 }
 
+TEST_F(DirectoryEditTest, TypedOrComposedLineBreaksAndForbiddenCharactersStayOut) {
+    typeText("ab");
+    // Keys whose text is a separator, or a printable character and then a
+    // control character, as a compose sequence can give.
+    for (const QString& keyText : {QString(QChar::LineSeparator), QString("c") + QChar(0x1B) + "d",
+                                   QString(QChar::ParagraphSeparator)})
+        QTest::sendKeyEvent(QTest::Click, &field(), Qt::Key_unknown, keyText, Qt::NoModifier);
+    // An input method committing two lines.
+    QInputMethodEvent composed;
+    composed.setCommitString(QString::fromUtf16(u"e\u2028f"));
+    QApplication::sendEvent(&field(), &composed);
+    EXPECT_EQ(field().text(), "abcde");
+}
+
 // --- Pasting ----------------------------------------------------------------
 
 enum class PasteRoute { CtrlV, ShiftInsert, ContextMenu };
@@ -299,6 +314,14 @@ TEST_P(DirectoryEditPasteTest, TakesTheFirstLineOnly) {
         {"X--Y", 1, 2, "abc\ndef", "XabcY", 4},
         {"XY", 1, 0, "\nabc", "XY", 1},
         {"X--Y", 1, 2, "\nabc", "XY", 1},
+        {"XY", 1, 0, QString::fromUtf16(u"abc\u2028def"), "XabcY", 4},
+        {"XY", 1, 0, QString::fromUtf16(u"abc\u2029def"), "XabcY", 4},
+        // Characters XML forbids are left out, tab and a surrogate pair stay.
+        {"XY", 1, 0,
+         QString::fromUtf16(u"a\x01\x1F"
+                            u"b\uFFFE\uFFFFc\t\U0001F600") +
+             QChar(0xDC00),
+         QString::fromUtf16(u"Xabc\t\U0001F600Y"), 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(("before " + c.before + ", pasting " + c.clipboard).toStdString());
@@ -615,6 +638,7 @@ TEST_F(DirectoryEditTest, DroppedTextGoesInUpToItsFirstLineBreak) {
     const std::vector<Case> cases = {
         {"", "abc\ndef", "abc"},
         {"XY", "abc\r\ndef", "abcXY"},
+        {"XY", QString::fromUtf16(u"abc\u2029def"), "abcXY"},
         {"XY", "abc", "abcXY"},
     };
     for (const Case& c : cases) {

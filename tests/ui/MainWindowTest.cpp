@@ -77,9 +77,9 @@ TEST_F(MainWindow, ControlsCarryTheirNamesAndCaptions) {
     };
     const Row rows[] = {
         {"gbAuthor", "QGroupBox", " Автор "},
-        {"edtAuthor", "QLineEdit", ""},
+        {"edtAuthor", "leafcraft::TLineEdit", ""},
         {"gbTitle", "QGroupBox", " Заголовок "},
-        {"edtTitle", "QLineEdit", ""},
+        {"edtTitle", "leafcraft::TLineEdit", ""},
         {"tcCards", "QTabWidget", ""},
         {"TabSheet1", "QWidget", ""},
         {"memText1", "leafcraft::TCardMemo", ""},
@@ -96,7 +96,7 @@ TEST_F(MainWindow, ControlsCarryTheirNamesAndCaptions) {
         {"gbWorkDir", "QGroupBox", " Рабочий каталог "},
         {"edtWorkDir", "leafcraft::TDirectoryEdit", QDir::toNativeSeparators(QDir::currentPath())},
         {"gbFileName", "QGroupBox", " Имя файла "},
-        {"edtFileName", "QLineEdit", "index"},
+        {"edtFileName", "leafcraft::TLineEdit", "index"},
         {"spinIndex", "leafcraft::TSpinEdit", "0"},
         {"lblWml", "QLabel", ".wml"},
         {"StatusBar", "QStatusBar", ""},
@@ -592,6 +592,7 @@ TEST_F(MainWindow, AnErrorEscapingAHandlerIsShownAndTheProgramGoesOn) {
     ASSERT_EQ(boxes.seen().size(), 1u);
     EXPECT_EQ(boxes.seen()[0].title, "Leafcraft");
     EXPECT_EQ(boxes.seen()[0].text, "the handler failed");
+    EXPECT_EQ(boxes.seen()[0].textFormat, Qt::PlainText);
     EXPECT_EQ(boxes.seen()[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(boxes.seen()[0].modal);
     EXPECT_TRUE(window->isVisible());

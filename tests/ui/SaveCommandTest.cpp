@@ -1,10 +1,12 @@
 #include "UiTestSupport.h"
 
 #include "support/TempDir.h"
+#include "support/XmlCheck.h"
 #include "ui/CardMemo.h"
 #include "ui/DirectoryEdit.h"
 #include "ui/SpinEdit.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -55,6 +57,13 @@ protected:
                 PressKey(Qt::Key_Return);
             TypeText(lines[i]);
         }
+    }
+
+    // Pastes text into a field with Ctrl+V, over its selection.
+    static void Paste(QWidget* field, const QString& text) {
+        field->setFocus();
+        QGuiApplication::clipboard()->setText(text);
+        PressKey(Qt::Key_V, Qt::ControlModifier);
     }
 
     // Presses Save with the mouse; the boxes that follow are answered by a MessageBoxAnswerer.
@@ -117,6 +126,40 @@ TEST_F(SaveCommand, TheForecastPageTypedAndSavedMatchesTheGoldenBytes) {
     EXPECT_EQ(window->memText2->toPlainText(), "Friday: snow\nSunday: fog");
     EXPECT_EQ(window->tcCards->currentIndex(), 0);
     EXPECT_EQ(FocusedControl(), "memText1");
+}
+
+TEST_F(SaveCommand, PastedProseReachesAWellFormedPageAndThePlainMessage) {
+    // Longer than Qt's default limit of 32767 characters, and with a second line.
+    const QString author = QString(40000, QChar('a')) + " & <i>";
+    Paste(window->edtAuthor, author + "\nsecond line");
+    Paste(window->edtTitle, "T1\r\nT2");
+    window->edtFileName->selectAll();
+    Paste(window->edtFileName, "<b>x&lt;\n");
+    TypeCard(window->memText1, {"Fish & chips", "$5 <b>now</b>"});
+    MessageBoxAnswerer boxes;
+    boxes.answer(kNo);
+    ClickSave();
+
+    EXPECT_EQ(window->edtAuthor->text(), author);
+    EXPECT_EQ(window->edtTitle->text(), "T1");
+    EXPECT_EQ(window->edtFileName->text(), "<b>x&lt;");
+    // The file is named by the base name as typed; its links name it escaped.
+    const std::string path = dir / "<b>x&lt;0.wml";
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"<b>x&lt;0.wml"});
+    const std::string deck = ReadFile(path);
+    EXPECT_EQ(test::XmlError(deck), std::nullopt);
+    EXPECT_NE(deck.find("content=\"" + std::string(40000, 'a') + " &amp; &lt;i>\"/>\r\n"),
+              std::string::npos);
+    EXPECT_NE(deck.find("<card id=\"card1\" title=\"T1\">\r\n"), std::string::npos);
+    EXPECT_NE(deck.find("<p align=\"left\">Fish &amp; chips<br/>\r\n$$5 <b>now</b><br/>\r\n"),
+              std::string::npos);
+    EXPECT_NE(deck.find("<a href=\"&lt;b>x&amp;lt;.wml#card3\">"), std::string::npos);
+    EXPECT_NE(deck.find("<a href=\"&lt;b>x&amp;lt;1.wml\">"), std::string::npos);
+
+    // The message shows the path as written, and the empty line before the question.
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].text, SavedQuestion(path));
+    EXPECT_EQ(boxes.seen()[0].textFormat, Qt::PlainText);
 }
 
 TEST_F(SaveCommand, YesStartsTheNextPageAndTheSeriesChains) {

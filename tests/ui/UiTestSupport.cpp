@@ -23,6 +23,7 @@ void MessageBoxAnswerer::poll() {
     SeenMessageBox seen;
     seen.title = box->windowTitle();
     seen.text = box->text();
+    seen.textFormat = box->textFormat();
     seen.icon = box->icon();
     for (QAbstractButton* button : box->buttons())
         seen.buttons << button->text();

@@ -28,6 +28,7 @@ namespace leafcraft::test {
 struct SeenMessageBox {
     QString title;
     QString text;
+    Qt::TextFormat textFormat = Qt::AutoText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     QString defaultButton;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QInputMethodEvent;
+
+namespace leafcraft {
+
+// What the window's fields take of a text that is typed, pasted or dropped
+// into them. No field takes a character that XML forbids (a control character
+// other than tab and the line breaks, U+FFFE, U+FFFF, half of a surrogate
+// pair), for none may reach a page or a file name.
+
+// For a one-line field: the text up to its first line break (CR, LF, U+2028
+// or U+2029), without forbidden characters.
+QString OneLineText(const QString& text);
+
+// For a card's text box: the text without forbidden characters, each line or
+// paragraph separator (U+2028, U+2029) turned into a line feed, which ends a
+// line exactly as Enter does.
+QString CardText(const QString& text);
+
+// Hands an input method event to `pass`, committing only what `take` leaves
+// of its text.
+void PassTakenCommit(QInputMethodEvent* event, QString (*take)(const QString&),
+                     const std::function<void(QInputMethodEvent*)>& pass);
+
+// Whether a key press inserts its text into an editor: Qt inserts it when it
+// begins with a printable character.
+bool InsertsText(const QString& keyText);
+
+} // namespace leafcraft
