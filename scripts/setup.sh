@@ -11,8 +11,10 @@ set -euo pipefail
 run=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n fonts-dejavu-core)
 headless=(xvfb xauth x11-apps netpbm)
 # The tests also check the installed tree and the Debian package with the
-# desktop's own tools, and the program's window under Xvfb.
+# desktop's own tools, the program's window under Xvfb, and fuzz the page
+# code with clang's libFuzzer.
 test=("${run[@]}"
+    clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     desktop-file-utils appstream dpkg-dev file
     xvfb xauth x11-utils)

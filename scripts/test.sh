@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Leafcraft with warnings as errors and runs
 # every test, then builds and runs them all again under AddressSanitizer and
-# UndefinedBehaviorSanitizer. The benchmarks are built too, but not run.
+# UndefinedBehaviorSanitizer, and last fuzzes the page code for a few seconds per
+# target. The benchmarks are built too, but not run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -23,3 +24,6 @@ echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 run_tests "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DLEAFCRAFT_SANITIZE=ON
+
+echo "== Fuzzing =="
+bash "$root/scripts/fuzz.sh" "${LEAFCRAFT_FUZZ_SECONDS:-10}"

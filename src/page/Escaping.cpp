@@ -25,7 +25,7 @@ constexpr std::array<bool, 256> kMayBeForbidden = [] {
 }();
 constexpr std::array<bool, 256> kDecisive = [] {
     std::array<bool, 256> bytes{};
-    for (const char c : std::string_view("&<>\"$"))
+    for (const char c : std::string_view("&<>\"$\t"))
         bytes[static_cast<unsigned char>(c)] = true;
     return bytes;
 }();
@@ -244,6 +244,9 @@ void AppendLiteralAttributeText(std::string_view text, Text& out) {
             return Piece{1, "&quot;"};
         case '$':
             return Piece{1, "$$"};
+        // A parser reads a bare tab in an attribute value as a blank.
+        case '\t':
+            return Piece{1, "&#9;"};
         default:
             return Piece{};
         }

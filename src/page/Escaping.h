@@ -35,8 +35,8 @@ namespace leafcraft {
 void AppendAttributeText(std::string_view text, bool substitutesVariables, Text& out);
 
 // A name that is no markup at all, such as a file name in a link target: every
-// "&", "<" and "\"" is escaped and every "$" doubled, so that the link names the
-// file exactly as it is called.
+// "&", "<" and "\"" is escaped, every "$" doubled and every tab written as a
+// character reference, so that the link names the file exactly as it is called.
 void AppendLiteralAttributeText(std::string_view text, Text& out);
 
 // One line of a card's text. "<" stays where a tag, comment, declaration,

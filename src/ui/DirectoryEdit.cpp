@@ -111,6 +111,9 @@ void TDirectoryEdit::browse() {
             replaceText(folder);
         }
     }
+    // Not every window system hands the activation back to the window when the
+    // picker goes; without it the keyboard focus would be nowhere.
+    window()->activateWindow();
     // Qt gives the focus back to whichever control had it before the picker;
     // the window may have called browse() while that was not the field.
     setFocus(Qt::OtherFocusReason);

@@ -151,6 +151,8 @@ TEST(ComposeDeck, EscapesWhatCanNeverBeMarkupAndKeepsWhatWasTypedAsMarkup) {
         // The base name is a file name in the links: nothing in it is markup.
         {Field::BaseName, "a&b<\"$x", "a&amp;b&lt;&quot;$$x"},
         {Field::BaseName, "&amp;", "&amp;amp;"},
+        // A parser reads a bare tab in an attribute as a blank, which names another file.
+        {Field::BaseName, "a\tb", "a&#9;b"},
     };
     // clang-format on
     for (const Hostile& c : cases) {

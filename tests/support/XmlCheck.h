@@ -13,4 +13,10 @@ namespace leafcraft::test {
 // "&nbsp;", are taken as they stand.
 std::optional<std::string> XmlError(std::string_view utf8);
 
+// Whether text holds markup of its own: a "<" that can begin a tag, comment,
+// declaration or processing instruction (a letter, "/", "!" or "?" after it),
+// or an "&" that begins a character or entity reference ("&name;", "&#digits;",
+// "&#xhex;"). Any byte above ASCII counts as a letter of a name.
+bool HoldsMarkup(std::string_view text);
+
 } // namespace leafcraft::test

@@ -186,11 +186,10 @@ protected:
         ASSERT_FALSE(answer.leftOpen());
     }
 
+    // The offscreen platform has no window manager to hand the activation back
+    // to the window when the picker goes: the field must see to it itself.
     void expectFocusBackInField() {
-        // The offscreen platform has no window manager to hand the activation
-        // back to the window when the picker goes, so do what it would.
         EXPECT_EQ(window().focusWidget(), &field());
-        window().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
         EXPECT_TRUE(field().hasFocus());
     }

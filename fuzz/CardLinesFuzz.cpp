@@ -1,0 +1,163 @@
+// The line list of a card's text box, for any pasted text at several widths: no line
+// holds a line break, no line is longer than the cut, and the lines joined give
+// back the box's text without its line breaks (where a line was cut, the rest
+// of it is missing and nothing else).
+#include "FuzzApplication.h"
+#include "FuzzCheck.h"
+
+#include "ui/CardMemo.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QString>
+#include <QStringList>
+#include <QTextDocument>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+using namespace leafcraft;
+
+namespace {
+
+// Characters that make line breaking hard, picked by the high bytes of the input.
+const char16_t kHardCharacters[] = {
+    0x2028, 0x2029, 0x0085, 0x000B, 0x000C, 0x0000, // separators, controls
+    0x0301, 0x0336, 0x20DD, 0x0489,                 // combining marks
+    0x200B, 0x200C, 0x200D, 0x2060, 0xFEFF, 0x00AD, // zero-width characters, soft hyphen
+    0x00A0, 0x2007, 0x202F, 0x3000, 0x1680,         // spaces, no-break and wide
+    0x0416, 0x044F, 0x05D0, 0x0627, 0x0E01, 0x0915, // letters of other scripts
+    0x4E00, 0x3042, 0xAC00, 0xFF21,                 // wide letters
+    0xD83D, 0xDE00, 0xD800, 0xDFFF,                 // surrogates, paired or lone
+    0xFFFC, 0xFFFD, 0xFFFE, 0xFFFF, 0xFDD0, 0xFDD1, // object marks and non-characters
+    0x202E, 0x200F, 0x0009,                         // direction marks, tab
+};
+constexpr std::size_t kHardCount = sizeof kHardCharacters / sizeof kHardCharacters[0];
+
+const int kWidths[] = {1, 30, 120, 209, 400};
+
+// Long enough for a line past the cut, short enough to lay out in a moment.
+constexpr qsizetype kLongestText = 6000;
+
+// ASCII bytes stand for themselves; a high byte stands for a hard character, a
+// run of the character before it, or a raw UTF-16 unit from the next two bytes.
+QString TextFrom(const std::uint8_t* data, std::size_t size) {
+    QString text;
+    for (std::size_t i = 0; i < size && text.size() < kLongestText; ++i) {
+        const unsigned byte = data[i];
+        if (byte < 0x80) {
+            text += QChar(static_cast<char16_t>(byte));
+        } else if (byte < 0x80 + kHardCount) {
+            text += QChar(kHardCharacters[byte - 0x80]);
+        } else if (byte >= 0xF0 && i + 1 < size) {
+            // A long word: the character before, repeated up to some thousands of times.
+            const QChar last = text.isEmpty() ? QChar(u'w') : text.back();
+            text += QString(static_cast<qsizetype>(data[++i]) * (byte - 0xEF), last);
+        } else if (i + 2 < size) {
+            text += QChar(static_cast<char16_t>(data[i + 1] | data[i + 2] << 8));
+            i += 2;
+        }
+    }
+    return text;
+}
+
+bool IsLineBreak(QChar c) {
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+QString WithoutLineBreaks(const QString& text) {
+    QString kept;
+    for (const QChar c : text)
+        if (!IsLineBreak(c))
+            kept += c;
+    return kept;
+}
+
+// The number of characters, a surrogate pair counting as one.
+qsizetype Characters(const QString& text) {
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++count)
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+    return count;
+}
+
+std::string Shown(const QString& text) {
+    std::string shown;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u < 0x7F && u != u'\\') {
+            shown += static_cast<char>(u);
+        } else {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04X", static_cast<unsigned>(u));
+            shown += buffer;
+        }
+    }
+    return '"' + shown.substr(0, 2000) + (shown.size() > 2000 ? "\"..." : "\"");
+}
+
+TCardMemo* Memo() {
+    static TCardMemo* memo = [] {
+        fuzz::StartApplication();
+        return new TCardMemo;
+    }();
+    return memo;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    TCardMemo* memo = Memo();
+    const int width = kWidths[data[0] % (sizeof kWidths / sizeof kWidths[0])];
+    memo->resize(width, 141);
+    // The text goes in as a paste does, through whatever the box makes of it.
+    memo->clear();
+    const QString text = TextFrom(data + 1, size - 1);
+    if (!text.isEmpty()) {
+        QGuiApplication::clipboard()->setText(text);
+        memo->paste();
+    }
+
+    // The text as the box holds it: blocks and soft line breaks stand as separators.
+    const QString held = memo->document()->toRawText();
+    const QString expected = WithoutLineBreaks(held);
+    const QStringList lines = memo->lineList();
+    const std::string context = "width " + std::to_string(width) + ", text " + Shown(held);
+
+    qsizetype at = 0;
+    bool afterCut = false;
+    bool anyCut = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        const std::string which = "line " + std::to_string(i) + " " + Shown(line) + "; " + context;
+        for (const QChar c : line)
+            fuzz::Check(!IsLineBreak(c), "no line holds a line break", which);
+        const qsizetype characters = Characters(line);
+        fuzz::Check(characters <= TCardMemo::kMaxLineLength, "no line is longer than the cut",
+                    which);
+        // After a cut line the rest of it is missing: the next line starts further on.
+        const qsizetype found = afterCut ? expected.indexOf(line, at) : at;
+        fuzz::Check(found >= 0 && expected.mid(found, line.size()) == line,
+                    "the lines are the text, in order, each one where the one before ended",
+                    which + ", expected at " + std::to_string(at));
+        at = found + line.size();
+        afterCut = characters == TCardMemo::kMaxLineLength;
+        anyCut = anyCut || afterCut;
+    }
+    // Every paragraph shows at least one line; an empty last one gives none.
+    const qsizetype paragraphs = held.count(QChar::ParagraphSeparator) + 1 -
+                                 (held.isEmpty() || held.back() == QChar::ParagraphSeparator);
+    fuzz::Check(lines.size() >= paragraphs, "every paragraph gives at least one line",
+                std::to_string(lines.size()) + " lines for " + std::to_string(paragraphs) +
+                    " paragraphs; " + context);
+    // Where no line was cut, nothing of the text is missing.
+    if (!anyCut)
+        fuzz::Check(at == expected.size(), "the lines hold the whole text",
+                    std::to_string(at) + " of " + std::to_string(expected.size()) +
+                        " characters in lines; " + context);
+    return 0;
+}
