@@ -98,6 +98,31 @@ std::string Shown(const QString& text) {
     return '"' + shown.substr(0, 2000) + (shown.size() > 2000 ? "\"..." : "\"");
 }
 
+// Whether lines[from...] are the text from `at` on: each line stands where the
+// one before it ended, except after a line cut at the longest length, where the
+// rest of that line is missing and the next line may stand at any later place
+// that holds it; each such place is tried. With no line cut, the lines use up
+// the whole text.
+bool LinesFollowOn(const QStringList& lines, const QString& text, qsizetype from, qsizetype at) {
+    for (qsizetype i = from; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (text.mid(at, line.size()) != line)
+            return false;
+        at += line.size();
+        if (Characters(line) < TCardMemo::kMaxLineLength)
+            continue;
+        if (i + 1 == lines.size())
+            return true; // the text's end was cut off with the last line
+        for (qsizetype next = text.indexOf(lines[i + 1], at); next >= 0;
+             next = text.indexOf(lines[i + 1], next + 1)) {
+            if (LinesFollowOn(lines, text, i + 1, next))
+                return true;
+        }
+        return false;
+    }
+    return at == text.size();
+}
+
 TCardMemo* Memo() {
     static TCardMemo* memo = [] {
         fuzz::StartApplication();
@@ -128,36 +153,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QStringList lines = memo->lineList();
     const std::string context = "width " + std::to_string(width) + ", text " + Shown(held);
 
-    qsizetype at = 0;
-    bool afterCut = false;
-    bool anyCut = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
         const std::string which = "line " + std::to_string(i) + " " + Shown(line) + "; " + context;
         for (const QChar c : line)
             fuzz::Check(!IsLineBreak(c), "no line holds a line break", which);
-        const qsizetype characters = Characters(line);
-        fuzz::Check(characters <= TCardMemo::kMaxLineLength, "no line is longer than the cut",
+        fuzz::Check(Characters(line) <= TCardMemo::kMaxLineLength, "no line is longer than the cut",
                     which);
-        // After a cut line the rest of it is missing: the next line starts further on.
-        const qsizetype found = afterCut ? expected.indexOf(line, at) : at;
-        fuzz::Check(found >= 0 && expected.mid(found, line.size()) == line,
-                    "the lines are the text, in order, each one where the one before ended",
-                    which + ", expected at " + std::to_string(at));
-        at = found + line.size();
-        afterCut = characters == TCardMemo::kMaxLineLength;
-        anyCut = anyCut || afterCut;
     }
+    fuzz::Check(LinesFollowOn(lines, expected, 0, 0),
+                "the lines are the text, in order, each one where the one before ended, and "
+                "only a cut line loses the rest of itself",
+                std::to_string(lines.size()) + " lines; " + context);
     // Every paragraph shows at least one line; an empty last one gives none.
     const qsizetype paragraphs = held.count(QChar::ParagraphSeparator) + 1 -
                                  (held.isEmpty() || held.back() == QChar::ParagraphSeparator);
     fuzz::Check(lines.size() >= paragraphs, "every paragraph gives at least one line",
                 std::to_string(lines.size()) + " lines for " + std::to_string(paragraphs) +
                     " paragraphs; " + context);
-    // Where no line was cut, nothing of the text is missing.
-    if (!anyCut)
-        fuzz::Check(at == expected.size(), "the lines hold the whole text",
-                    std::to_string(at) + " of " + std::to_string(expected.size()) +
-                        " characters in lines; " + context);
     return 0;
 }

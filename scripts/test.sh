@@ -26,4 +26,6 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 run_tests "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DLEAFCRAFT_SANITIZE=ON
 
 echo "== Fuzzing =="
-bash "$root/scripts/fuzz.sh" "${LEAFCRAFT_FUZZ_SECONDS:-10}"
+# A fixed seed, so that a run that fails here fails the same way when run again.
+LEAFCRAFT_FUZZ_ARGS="${LEAFCRAFT_FUZZ_ARGS:--seed=1}" \
+    bash "$root/scripts/fuzz.sh" "${LEAFCRAFT_FUZZ_SECONDS:-10}"
