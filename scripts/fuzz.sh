@@ -35,7 +35,7 @@ declare -A max_len=([compose_deck]=1024 [page_number]=64 [join_path]=512 [spin_e
 # leaks are left to the check at the end and to the sanitizer run of the tests.
 declare -A leak_check=([spin_edit]=0 [card_lines]=0)
 
-failed=0
+broken=0
 report=()
 for target in "${targets[@]}"; do
     corpus="$build/corpus/$target"
@@ -52,7 +52,7 @@ for target in "${targets[@]}"; do
     found=0
     if ((status != 0)); then
         found=1
-        failed=1
+        broken=$((broken + 1))
         echo "== $target: finding (exit status $status); the end of $log:" >&2
         tail -n 40 "$log" >&2
     fi
@@ -61,4 +61,6 @@ done
 
 echo "== Fuzzing, ${seconds} s per target =="
 printf '%s\n' "${report[@]}"
-exit "$failed"
+echo "fuzz: $((${#targets[@]} - broken)) passed, $broken failed"
+# One line a target, in the form test runners close on.
+((broken == 0))
