@@ -6,6 +6,8 @@
 //                  takes: the same bytes written to a new file beside the
 //                  page, fdatasync, rename over the page; and the same with
 //                  the directory synced after the rename, as WritePageFile does.
+#include "BenchDirectory.h"
+
 #include "page/Deck.h"
 #include "save/PageFile.h"
 
@@ -20,6 +22,8 @@
 #include <unistd.h>
 
 namespace {
+
+using leafcraft::bench::BenchDirectory;
 
 using namespace leafcraft;
 
@@ -50,17 +54,6 @@ const PageInputs& Page() {
 const std::string& Deck() {
     static const std::string deck = ComposeDeck(Page());
     return deck;
-}
-
-std::string BenchDirectory() {
-    static const std::string dir = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "leafcraft-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        return pattern;
-    }();
-    return dir;
 }
 
 void BM_ComposeDeck(benchmark::State& state) {

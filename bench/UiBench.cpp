@@ -17,6 +17,8 @@
 #include "ui/Main.h"
 #include "ui/MessageBoxes.h"
 
+#include "BenchDirectory.h"
+
 #include "page/Deck.h"
 #include "save/PageFile.h"
 #include "save/SaveMessages.h"
@@ -45,6 +47,8 @@
 
 namespace {
 
+using leafcraft::bench::BenchDirectory;
+
 using namespace leafcraft;
 
 enum Shape { kShortLines = 0, kParagraph = 1, kUnbroken = 2 };
@@ -64,17 +68,6 @@ QString CardText(Shape shape, qsizetype bytes) {
     for (qsizetype size = 0; size < bytes; size += pieceBytes)
         text += piece + separator;
     return text;
-}
-
-std::string BenchDirectory() {
-    static const std::string dir = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "leafcraft-ui-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        return pattern;
-    }();
-    return dir;
 }
 
 // One shown window whose first card holds text of one shape and size; kept
