@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -138,9 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     TCardMemo* memo = Memo();
     const int width = kWidths[data[0] % (sizeof kWidths / sizeof kWidths[0])];
+    // Emptied before the new width, so that the last input's text is not laid out again.
+    memo->clear();
     memo->resize(width, 141);
     // The text goes in as a paste does, through whatever the box makes of it.
-    memo->clear();
     const QString text = TextFrom(data + 1, size - 1);
     if (!text.isEmpty()) {
         QGuiApplication::clipboard()->setText(text);
@@ -151,25 +153,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString held = memo->document()->toRawText();
     const QString expected = WithoutLineBreaks(held);
     const QStringList lines = memo->lineList();
-    const std::string context = "width " + std::to_string(width) + ", text " + Shown(held);
+    const auto context = [&] { return "width " + std::to_string(width) + ", text " + Shown(held); };
 
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
-        const std::string which = "line " + std::to_string(i) + " " + Shown(line) + "; " + context;
-        for (const QChar c : line)
-            fuzz::Check(!IsLineBreak(c), "no line holds a line break", which);
+        const auto which = [&] {
+            return "line " + std::to_string(i) + " " + Shown(line) + "; " + context();
+        };
+        fuzz::Check(std::none_of(line.begin(), line.end(), IsLineBreak),
+                    "no line holds a line break", which);
         fuzz::Check(Characters(line) <= TCardMemo::kMaxLineLength, "no line is longer than the cut",
                     which);
     }
     fuzz::Check(LinesFollowOn(lines, expected, 0, 0),
                 "the lines are the text, in order, each one where the one before ended, and "
                 "only a cut line loses the rest of itself",
-                std::to_string(lines.size()) + " lines; " + context);
+                [&] { return std::to_string(lines.size()) + " lines; " + context(); });
     // Every paragraph shows at least one line; an empty last one gives none.
     const qsizetype paragraphs = held.count(QChar::ParagraphSeparator) + 1 -
                                  (held.isEmpty() || held.back() == QChar::ParagraphSeparator);
-    fuzz::Check(lines.size() >= paragraphs, "every paragraph gives at least one line",
-                std::to_string(lines.size()) + " lines for " + std::to_string(paragraphs) +
-                    " paragraphs; " + context);
+    fuzz::Check(lines.size() >= paragraphs, "every paragraph gives at least one line", [&] {
+        return std::to_string(lines.size()) + " lines for " + std::to_string(paragraphs) +
+               " paragraphs; " + context();
+    });
     return 0;
 }

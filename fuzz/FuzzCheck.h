@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace leafcraft::fuzz {
 
@@ -19,6 +21,15 @@ namespace leafcraft::fuzz {
 inline void Check(bool holds, const char* property, const std::string& detail = {}) {
     if (!holds)
         Fail(property, detail);
+}
+
+// As above, with the detail worked out only once the property is broken, for
+// checks made many times an input.
+template <typename Detail>
+    requires std::is_invocable_r_v<std::string, Detail>
+inline void Check(bool holds, const char* property, Detail&& detail) {
+    if (!holds)
+        Fail(property, std::forward<Detail>(detail)());
 }
 
 // The text with every byte outside printable ASCII written as \xNN, for messages.
