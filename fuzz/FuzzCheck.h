@@ -26,7 +26,7 @@ inline void Check(bool holds, const char* property, const std::string& detail = 
 // As above, with the detail worked out only once the property is broken, for
 // checks made many times an input.
 template <typename Detail>
-    requires std::is_invocable_r_v<std::string, Detail>
+requires std::is_invocable_r_v<std::string, Detail>
 inline void Check(bool holds, const char* property, Detail&& detail) {
     if (!holds)
         Fail(property, std::forward<Detail>(detail)());
