@@ -13,10 +13,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -86,31 +89,89 @@ BENCHMARK(BM_WritePageFile);
 
 // Writes the deck beside `path` and renames it over `path`; with `syncDirectory`
 // the directory is synced after the rename, so that the new name lasts too.
-void AtomicDurableWrite(benchmark::State& state, bool syncDirectory) {
-    const std::string path = BenchDirectory() + "/floor.wml";
+bool AtomicDurableWrite(const std::string& path, bool syncDirectory) {
     const std::string temporary = path + ".new";
     const std::string& deck = Deck();
-    for (auto _ : state) {
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0 || ::write(fd, deck.data(), deck.size()) != static_cast<ssize_t>(deck.size()) ||
-            ::fdatasync(fd) != 0 || ::close(fd) != 0 ||
-            ::rename(temporary.c_str(), path.c_str()) != 0)
-            state.SkipWithError("the floor's write failed");
-        if (syncDirectory) {
-            const int dir = ::open(BenchDirectory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (dir < 0 || ::fsync(dir) != 0 || ::close(dir) != 0)
-                state.SkipWithError("the directory's sync failed");
-        }
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0 || ::write(fd, deck.data(), deck.size()) != static_cast<ssize_t>(deck.size()) ||
+        ::fdatasync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0)
+        return false;
+    if (syncDirectory) {
+        const int dir = ::open(BenchDirectory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0 || ::fsync(dir) != 0 || ::close(dir) != 0)
+            return false;
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * deck.size()));
+    return true;
 }
 
-void BM_AtomicDurableFloor(benchmark::State& state) { AtomicDurableWrite(state, false); }
+void BM_AtomicDurableFloor(benchmark::State& state) {
+    const std::string path = BenchDirectory() + "/floor.wml";
+    for (auto _ : state)
+        if (!AtomicDurableWrite(path, false))
+            state.SkipWithError("the floor's write failed");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Deck().size()));
+}
 BENCHMARK(BM_AtomicDurableFloor);
 
 void BM_AtomicDurableFloorWithDirectorySync(benchmark::State& state) {
-    AtomicDurableWrite(state, true);
+    const std::string path = BenchDirectory() + "/floor.wml";
+    for (auto _ : state)
+        if (!AtomicDurableWrite(path, true))
+            state.SkipWithError("the floor's write failed");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Deck().size()));
 }
 BENCHMARK(BM_AtomicDurableFloorWithDirectorySync);
+
+double Median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// WritePageFile and both floors in turn, each iteration in another order, so
+// that a disk whose sync time wanders by some tenths of a millisecond from one
+// moment to the next weighs on all three alike. The time is WritePageFile's;
+// the counters are the medians of its time over each floor's beside it.
+void BM_WritePageFileOverFloors(benchmark::State& state) {
+    const std::string page = BenchDirectory() + "/index5.wml";
+    const std::string floor = BenchDirectory() + "/floor.wml";
+    const auto timed = [](auto&& step) {
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> overFloor;
+    std::vector<double> overFloorWithDirectorySync;
+    int turn = 0;
+    for (auto _ : state) {
+        double times[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            switch ((turn + i) % 3) {
+            case 0:
+                times[0] = timed([&] { WritePageFile(page, Deck()); });
+                break;
+            case 1:
+                times[1] = timed([&] {
+                    if (!AtomicDurableWrite(floor, false))
+                        state.SkipWithError("the floor's write failed");
+                });
+                break;
+            default:
+                times[2] = timed([&] {
+                    if (!AtomicDurableWrite(floor, true))
+                        state.SkipWithError("the floor's write failed");
+                });
+                break;
+            }
+        }
+        ++turn;
+        state.SetIterationTime(times[0]);
+        overFloor.push_back(times[0] / times[1]);
+        overFloorWithDirectorySync.push_back(times[0] / times[2]);
+    }
+    state.counters["x_floor"] = Median(overFloor);
+    state.counters["x_floor_dirsync"] = Median(overFloorWithDirectorySync);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Deck().size()));
+}
+BENCHMARK(BM_WritePageFileOverFloors)->UseManualTime()->MinTime(2);
 
 } // namespace

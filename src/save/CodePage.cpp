@@ -14,6 +14,8 @@ QStringDecoder DecoderFor(CodePage codePage) {
                           QStringConverter::Flag::Stateless);
 }
 
+} // namespace
+
 bool IsUtf8(CodePage codePage) {
 #ifndef _WIN32
     if (codePage.empty())
@@ -26,8 +28,6 @@ bool IsUtf8(CodePage codePage) {
 bool IsValidUtf8(std::string_view text) {
     return QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
 }
-
-} // namespace
 
 std::optional<QString> DecodeText(std::string_view text, CodePage codePage) {
     QStringDecoder decoder = DecoderFor(codePage);

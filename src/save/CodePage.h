@@ -25,4 +25,10 @@ std::optional<QString> DecodeText(std::string_view text, CodePage codePage);
 std::optional<std::string_view> AsUtf8(std::string_view text, CodePage codePage,
                                        std::string& converted);
 
+// Whether narrow text of `codePage` is UTF-8 already, so that AsUtf8 has only to check it.
+bool IsUtf8(CodePage codePage);
+
+// Whether `text` is well-formed UTF-8.
+bool IsValidUtf8(std::string_view text);
+
 } // namespace leafcraft

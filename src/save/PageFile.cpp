@@ -5,6 +5,11 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <future>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #ifdef _WIN32
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
@@ -22,6 +27,7 @@ namespace leafcraft {
 namespace {
 
 const char kPageExtension[] = ".wml";
+const char kNotValidText[] = "the page is not valid text in its code page";
 
 #ifdef _WIN32
 bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
@@ -72,6 +78,15 @@ void SyncDirectoryOf(const QString& fileName, const Text& pagePath) {
 #endif
 }
 
+// Throws the failure of a save, or, when the text is not valid, that: it is the
+// first thing a failed save tells of.
+[[noreturn]] void Fail(const Text& pagePath, std::future<bool>& checked,
+                       const std::string& reason) {
+    if (checked.valid() && !checked.get())
+        throw SaveError(pagePath, kNotValidText);
+    throw SaveError(pagePath, reason);
+}
+
 } // namespace
 
 Text PageFileName(const Text& baseName, const Text& indexText) {
@@ -91,26 +106,51 @@ Text PagePath(const Text& workDir, const Text& pageFileName) {
 }
 
 void WritePageFile(const Text& pagePath, const Text& deckText, CodePage codePage) {
+    // Text in the user's UTF-8 code page is written as it is. Its check, the
+    // only pass over the bytes besides the write itself, runs on another core
+    // while the new file is made and written (on this thread when no thread
+    // can be had); the file takes the page's place only once the text passed.
     std::string converted;
-    const std::optional<std::string_view> bytes = AsUtf8(deckText, codePage, converted);
-    if (!bytes)
-        throw SaveError(pagePath, "the page is not valid text in its code page");
+    std::string_view bytes = deckText;
+    std::future<bool> checked;
+    if (IsUtf8(codePage)) {
+        checked = std::async(std::launch::async | std::launch::deferred, IsValidUtf8, bytes);
+    } else {
+        const std::optional<std::string_view> utf8 = AsUtf8(deckText, codePage, converted);
+        if (!utf8)
+            throw SaveError(pagePath, kNotValidText);
+        bytes = *utf8;
+    }
     const std::optional<QString> fileName = DecodeText(pagePath, codePage);
     if (!fileName)
-        throw SaveError(pagePath, "the path is not valid text in its code page");
+        Fail(pagePath, checked, "the path is not valid text in its code page");
 
     // QSaveFile writes into a new file beside the page file and puts it in the
-    // page file's place only on commit; on every failure it removes its own file.
+    // page file's place only on commit; on every failure, and when it is
+    // destroyed uncommitted, it removes its own file.
     // Unbuffered, so that a short write (a full disk) shows in write()'s count:
     // a failed flush inside commit() is not reported by every Qt version.
     QSaveFile file(*fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw SaveError(pagePath, file.errorString().toStdString());
-    const auto size = static_cast<qint64>(bytes->size());
-    if (file.write(bytes->data(), size) != size) {
+        Fail(pagePath, checked, file.errorString().toStdString());
+    const auto size = static_cast<qint64>(bytes.size());
+    if (file.write(bytes.data(), size) != size) {
         const std::string reason = file.errorString().toStdString();
         file.cancelWriting();
-        throw SaveError(pagePath, reason);
+        Fail(pagePath, checked, reason);
+    }
+#ifndef _WIN32
+    // The wait for the disk is the longest step: the check ends during it.
+    // commit() syncs the file again, which then finds nothing left to write.
+    if (checked.valid() && ::fdatasync(file.handle()) != 0) {
+        const int error = errno;
+        file.cancelWriting();
+        Fail(pagePath, checked, std::strerror(error));
+    }
+#endif
+    if (checked.valid() && !checked.get()) {
+        file.cancelWriting();
+        throw SaveError(pagePath, kNotValidText);
     }
     if (!file.commit())
         throw SaveError(pagePath, file.errorString().toStdString());

@@ -131,8 +131,24 @@ TEST_F(WritePageFileTest, TextThatIsNotValidInItsCodePageIsNotWritten) {
     WriteFile(path, "earlier page");
     EXPECT_THROW(WritePageFile(path, "<wml>\xFF\xFE</wml>"), SaveError);
     EXPECT_THROW(WritePageFile(path, "<wml/>", "no-such-code-page"), SaveError);
+    // A stray byte at the very end of a large deck: found only once the rest is written.
+    std::string large(std::size_t{4} << 20, 'a');
+    large.back() = '\xC3';
+    EXPECT_THROW(WritePageFile(path, large), SaveError);
     EXPECT_EQ(ReadFile(path), "earlier page");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"index5.wml"});
+}
+
+TEST_F(WritePageFileTest, TextThatIsNotValidIsTheReasonGivenBeforeAnyOther) {
+    const std::string nowhere = dir / "missing/index5.wml";
+    for (const char* deck : {"<wml>\xFF</wml>", "<wml>\xE2\x84</wml>"}) {
+        try {
+            WritePageFile(nowhere, deck);
+            ADD_FAILURE() << "no error";
+        } catch (const SaveError& error) {
+            EXPECT_EQ(error.reason(), "the page is not valid text in its code page");
+        }
+    }
 }
 
 // Every way the file system can refuse a page file. Each case runs in a child
