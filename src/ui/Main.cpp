@@ -2,6 +2,7 @@
 
 #include "ui/CardMemo.h"
 #include "ui/DirectoryEdit.h"
+#include "ui/GroupBoxStyle.h"
 #include "ui/Icons.h"
 #include "ui/LineEdit.h"
 #include "ui/MessageBoxes.h"
@@ -225,15 +226,13 @@ TMainFrame::TMainFrame(QWidget* parent)
     setFixedSize(at(kClientWidth), at(kClientHeight));
 
     // A group box's caption sits on its frame line, half a text line below the
-    // box's top, so the fields placed inside clear both.
-    const QString groupStyle = QStringLiteral("QGroupBox { margin-top: %1px; border: 1px solid "
-                                              "palette(mid); border-radius: 2px; }"
-                                              "QGroupBox::title { subcontrol-origin: margin; "
-                                              "left: %2px; top: 0px; }")
-                                   .arg(at(6))
-                                   .arg(at(7));
+    // box's top, so the fields placed inside clear both. A proxy style rather
+    // than a style sheet: a sheet would put every field in the boxes through
+    // Qt's style sheet machinery too, the costliest step of the start-up.
+    auto* groupStyle = new TGroupBoxStyle(at(6), at(9));
+    groupStyle->setParent(this);
     for (QGroupBox* box : {gbAuthor, gbTitle, gbCardCount, gbWorkDir, gbFileName})
-        box->setStyleSheet(groupStyle);
+        box->setStyle(groupStyle);
 
     edtAuthor->setFocus();
 

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -251,6 +252,40 @@ TEST_F(MainWindow, EveryFramedControlShowsItsFrameOnEverySide) {
             EXPECT_TRUE(FrameLineShows(shot, scale, *window, *control, side))
                 << row.name << ": no frame line on the " << sideName;
         }
+    }
+}
+
+// A group box's caption stands on its frame's top line, which is broken where the caption is
+// and runs on after it; the first field of the box sits wholly below the line.
+TEST_F(MainWindow, EveryGroupCaptionStandsOnItsFrameLine) {
+    const QPixmap grabbed = window->grab();
+    const QImage shot = grabbed.toImage();
+    const qreal scale = grabbed.devicePixelRatio();
+    const auto gray = [&](QPointF logical) {
+        return qGray(shot.pixel(static_cast<int>(std::floor(logical.x() * scale)),
+                                static_cast<int>(std::floor(logical.y() * scale))));
+    };
+    for (const char* name : {"gbAuthor", "gbTitle", "gbCardCount", "gbWorkDir", "gbFileName"}) {
+        SCOPED_TRACE(name);
+        const auto* box = window->findChild<QGroupBox*>(QString::fromLatin1(name));
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect frame = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                         QStyle::SC_GroupBoxFrame, box);
+        const QRect caption = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                           QStyle::SC_GroupBoxLabel, box);
+        const QPoint origin = box->mapTo(window.get(), QPoint(0, 0));
+        // The line's row, in the middle of its logical pixel.
+        const qreal line = origin.y() + frame.top() + 0.5;
+        EXPECT_LT(caption.top(), frame.top());
+        EXPECT_GT(caption.bottom(), frame.top());
+        // Where the caption's closing blank stands, the line is broken; after it, the line runs.
+        EXPECT_GE(gray({origin.x() + caption.right() - 1.5, line}), 215);
+        EXPECT_LT(gray({origin.x() + caption.right() + 4.5, line}), 215);
+        for (const QWidget* field : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            EXPECT_GT(field->y(), frame.top()) << field->objectName().toStdString();
     }
 }
 
