@@ -2,6 +2,7 @@
 #include "ui/Application.h"
 #include "ui/Icons.h"
 #include "ui/Placement.h"
+#include "ui/TitleBar.h"
 
 #include "save/SaveMessages.h"
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     window.setWindowIconText(QString::fromUtf8(kApplicationTitle));
     CentreOnScreen(window);
     window.show();
+    ReplaceToolkitTitleBar(window);
     const int exitCode = app.exec();
     MainFrame = nullptr;
     return exitCode;
