@@ -36,8 +36,8 @@ PageInputs MegabytePage() {
     page.Title = "Прогноз";
     page.CardCount = 3;
     page.BaseName = "index";
-    page.IndexText = "5";
     page.IndexValue = 5;
+    page.IndexText = std::to_string(page.IndexValue);
     // Card lines as a card text box gives them: wrapped at some 30 characters, mixed scripts.
     const std::string line = "Понедельник: солнце, +21 °C; Monday: sun";
     page.CardLines.resize(3);
