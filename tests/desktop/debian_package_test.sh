@@ -38,12 +38,14 @@ owner_of() {
     local owner
     for candidate in "$1" "$(readlink -f "$1")"; do
         owner="$(dpkg -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1)"
-        [ -n "$owner" ] && { echo "$owner"; return; }
+        [ -n "$owner" ] && { echo "$owner"; return 0; }
     done
+    return 0 # none: the caller says so
 }
 program="$build/src/ui/leafcraft"
 for library in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-    path="$(ldd "$program" | awk -v lib="$library" '$1 == lib { print $3 }')"
+    # ldd names the dynamic loader by its path alone, every other library as "name => path".
+    path="$(ldd "$program" | awk -v lib="$library" '$1 == lib { print $3 } $1 ~ ("/" lib "$") { print $1 }')"
     owner="$(owner_of "$path")"
     if [ -z "$owner" ]; then
         fail "no package owns $library ($path)"
