@@ -22,11 +22,10 @@ public:
         setObjectName(QStringLiteral("TitleBar"));
         setAutoFillBackground(true);
         setBackgroundRole(QPalette::Mid);
-        const int edge = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
 
         icon_ = new QLabel(this);
         icon_->setObjectName(QStringLiteral("TitleIcon"));
-        icon_->setPixmap(window.windowIcon().pixmap(edge, edge));
+        icon_->setPixmap(window.windowIcon().pixmap(iconEdge_, iconEdge_));
         caption_ = new QLabel(window.windowTitle(), this);
         caption_->setObjectName(QStringLiteral("TitleCaption"));
         caption_->setAlignment(Qt::AlignCenter);
@@ -66,8 +65,7 @@ protected:
             if (event->type() == QEvent::WindowTitleChange)
                 caption_->setText(window_.windowTitle());
             else if (event->type() == QEvent::WindowIconChange)
-                icon_->setPixmap(
-                    window_.windowIcon().pixmap(icon_->pixmap().deviceIndependentSize().toSize()));
+                icon_->setPixmap(window_.windowIcon().pixmap(iconEdge_, iconEdge_));
         }
         return false;
     }
@@ -84,6 +82,7 @@ protected:
 
 private:
     QWidget& window_;
+    const int iconEdge_ = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
     QLabel* icon_ = nullptr;
     QLabel* caption_ = nullptr;
 };
