@@ -104,23 +104,15 @@ bool AtomicDurableWrite(const std::string& path, bool syncDirectory) {
     return true;
 }
 
-void BM_AtomicDurableFloor(benchmark::State& state) {
+void BM_AtomicDurableFloor(benchmark::State& state, bool syncDirectory) {
     const std::string path = BenchDirectory() + "/floor.wml";
     for (auto _ : state)
-        if (!AtomicDurableWrite(path, false))
+        if (!AtomicDurableWrite(path, syncDirectory))
             state.SkipWithError("the floor's write failed");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Deck().size()));
 }
-BENCHMARK(BM_AtomicDurableFloor);
-
-void BM_AtomicDurableFloorWithDirectorySync(benchmark::State& state) {
-    const std::string path = BenchDirectory() + "/floor.wml";
-    for (auto _ : state)
-        if (!AtomicDurableWrite(path, true))
-            state.SkipWithError("the floor's write failed");
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Deck().size()));
-}
-BENCHMARK(BM_AtomicDurableFloorWithDirectorySync);
+BENCHMARK_CAPTURE(BM_AtomicDurableFloor, WithoutDirectorySync, false);
+BENCHMARK_CAPTURE(BM_AtomicDurableFloor, WithDirectorySync, true);
 
 double Median(std::vector<double> values) {
     std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());

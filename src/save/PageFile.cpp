@@ -78,13 +78,14 @@ void SyncDirectoryOf(const QString& fileName, const Text& pagePath) {
 #endif
 }
 
+// Whether the text's check, where one runs, found text that is not valid; waits for its end.
+bool FoundNotValid(std::future<bool>& checked) { return checked.valid() && !checked.get(); }
+
 // Throws the failure of a save, or, when the text is not valid, that: it is the
 // first thing a failed save tells of.
 [[noreturn]] void Fail(const Text& pagePath, std::future<bool>& checked,
                        const std::string& reason) {
-    if (checked.valid() && !checked.get())
-        throw SaveError(pagePath, kNotValidText);
-    throw SaveError(pagePath, reason);
+    throw SaveError(pagePath, FoundNotValid(checked) ? std::string(kNotValidText) : reason);
 }
 
 } // namespace
@@ -148,7 +149,7 @@ void WritePageFile(const Text& pagePath, const Text& deckText, CodePage codePage
         Fail(pagePath, checked, std::strerror(error));
     }
 #endif
-    if (checked.valid() && !checked.get()) {
+    if (FoundNotValid(checked)) {
         file.cancelWriting();
         throw SaveError(pagePath, kNotValidText);
     }

@@ -1,6 +1,5 @@
 #include "ui/Main.h"
 #include "ui/Application.h"
-#include "ui/Icons.h"
 #include "ui/Placement.h"
 #include "ui/TitleBar.h"
 
@@ -29,11 +28,12 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
     QApplication::setApplicationVersion(QStringLiteral("1.1.0.0"));
     QGuiApplication::setDesktopFileName(QStringLiteral(LEAFCRAFT_APP_ID));
-    QApplication::setWindowIcon(ApplicationIcon());
     InstallQtTranslation();
 
     TMainFrame window;
     MainFrame = &window;
+    // The message boxes share the window's icon, whose images are then loaded once.
+    QApplication::setWindowIcon(window.windowIcon());
     window.setWindowIconText(QString::fromUtf8(kApplicationTitle));
     CentreOnScreen(window);
     window.show();
