@@ -12,10 +12,10 @@
 //                               then composed and written.
 // Card text comes in three shapes: short lines, one paragraph of words, and one
 // paragraph of letters and digits alone, with no place where a line may break.
-#include "ui/CardMemo.h"
-#include "ui/DirectoryEdit.h"
-#include "ui/Main.h"
-#include "ui/MessageBoxes.h"
+#include "ui/widgets/CardMemo.h"
+#include "ui/widgets/DirectoryEdit.h"
+#include "ui/window/Main.h"
+#include "ui/window/MessageBoxes.h"
 
 #include "BenchDirectory.h"
 

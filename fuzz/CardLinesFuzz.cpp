@@ -5,7 +5,7 @@
 #include "FuzzApplication.h"
 #include "FuzzCheck.h"
 
-#include "ui/CardMemo.h"
+#include "ui/widgets/CardMemo.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 // The title bar the window draws itself where Qt's own would offer to maximise it.
-#include "UiTestSupport.h"
+#include "ui/support/UiTestSupport.h"
 
-#include "ui/Main.h"
+#include "ui/window/Main.h"
 #include "ui/TitleBar.h"
 
 #include <QAccessible>

@@ -1,6 +1,6 @@
-#include "ui/CardMemo.h"
+#include "ui/widgets/CardMemo.h"
 
-#include "ui/FieldText.h"
+#include "ui/widgets/FieldText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "ui/Application.h"
+#include "ui/app/Application.h"
 
-#include "ui/MessageBoxes.h"
+#include "ui/window/MessageBoxes.h"
 
 #include <QTranslator>
 

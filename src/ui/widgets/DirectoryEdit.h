@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/LineEdit.h"
+#include "ui/widgets/LineEdit.h"
 
 #include <QString>
 

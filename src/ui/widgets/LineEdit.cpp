@@ -1,6 +1,6 @@
-#include "ui/LineEdit.h"
+#include "ui/widgets/LineEdit.h"
 
-#include "ui/FieldText.h"
+#include "ui/widgets/FieldText.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
-#include "ui/Main.h"
-#include "ui/Application.h"
-#include "ui/Placement.h"
+#include "ui/window/Main.h"
+#include "ui/app/Application.h"
+#include "ui/window/Placement.h"
 #include "ui/TitleBar.h"
 
 #include "save/SaveMessages.h"

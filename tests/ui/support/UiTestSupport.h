@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Main.h"
+#include "ui/window/Main.h"
 
 #include <QApplication>
 #include <QMessageBox>

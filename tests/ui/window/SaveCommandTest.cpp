@@ -1,10 +1,10 @@
-#include "UiTestSupport.h"
+#include "ui/support/UiTestSupport.h"
 
 #include "support/TempDir.h"
 #include "support/XmlCheck.h"
-#include "ui/CardMemo.h"
-#include "ui/DirectoryEdit.h"
-#include "ui/SpinEdit.h"
+#include "ui/widgets/CardMemo.h"
+#include "ui/widgets/DirectoryEdit.h"
+#include "ui/widgets/SpinEdit.h"
 
 #include <QClipboard>
 #include <QLineEdit>

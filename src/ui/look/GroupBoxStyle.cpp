@@ -1,4 +1,4 @@
-#include "ui/GroupBoxStyle.h"
+#include "ui/look/GroupBoxStyle.h"
 
 #include <QApplication>
 #include <QPainter>

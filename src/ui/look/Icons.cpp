@@ -1,4 +1,4 @@
-#include "ui/Icons.h"
+#include "ui/look/Icons.h"
 
 #include <QIconEngine>
 #include <QPainter>

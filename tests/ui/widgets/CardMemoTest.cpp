@@ -1,6 +1,6 @@
-#include "UiTestSupport.h"
+#include "ui/support/UiTestSupport.h"
 
-#include "ui/CardMemo.h"
+#include "ui/widgets/CardMemo.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -6,13 +6,13 @@
 //
 // A broken invariant, a crash or a sanitizer report names the seed and the
 // event, so the run can be replayed up to that event.
-#include "UiTestSupport.h"
+#include "ui/support/UiTestSupport.h"
 
 #include "support/TempDir.h"
 #include "support/XmlCheck.h"
-#include "ui/CardMemo.h"
-#include "ui/DirectoryEdit.h"
-#include "ui/SpinEdit.h"
+#include "ui/widgets/CardMemo.h"
+#include "ui/widgets/DirectoryEdit.h"
+#include "ui/widgets/SpinEdit.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

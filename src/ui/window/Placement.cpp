@@ -1,4 +1,4 @@
-#include "ui/Placement.h"
+#include "ui/window/Placement.h"
 
 #include <QEvent>
 #include <QGuiApplication>

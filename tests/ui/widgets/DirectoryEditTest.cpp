@@ -1,4 +1,4 @@
-#include "ui/DirectoryEdit.h"
+#include "ui/widgets/DirectoryEdit.h"
 
 #include "support/TempDir.h"
 

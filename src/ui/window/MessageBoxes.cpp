@@ -1,4 +1,4 @@
-#include "ui/MessageBoxes.h"
+#include "ui/window/MessageBoxes.h"
 
 #include "save/SaveMessages.h"
 

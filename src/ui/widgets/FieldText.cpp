@@ -1,4 +1,4 @@
-#include "ui/FieldText.h"
+#include "ui/widgets/FieldText.h"
 
 #include <QInputMethodEvent>
 
