@@ -1,7 +1,6 @@
 #include "ui/window/Main.h"
 #include "ui/app/Application.h"
 #include "ui/window/Placement.h"
-#include "ui/TitleBar.h"
 
 #include "save/SaveMessages.h"
 
@@ -37,7 +36,6 @@ int main(int argc, char** argv) {
     window.setWindowIconText(QString::fromUtf8(kApplicationTitle));
     CentreOnScreen(window);
     window.show();
-    ReplaceToolkitTitleBar(window);
     const int exitCode = app.exec();
     MainFrame = nullptr;
     return exitCode;
