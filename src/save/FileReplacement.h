@@ -1,0 +1,58 @@
+#pragma once
+
+#include "page/PageInputs.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+
+#include <string_view>
+
+// Replacing a file through QSaveFile, and two faults of QSaveFile worked around here; both were
+// seen with Qt 6.4.2.
+//
+// 1. QSaveFile::commit() reports neither a failed flush nor a failed sync (QTBUG-75077,
+//    https://bugreports.qt.io/browse/QTBUG-75077): on a full disk a buffered write is cut short in
+//    the flush inside commit(), and commit() still puts the short file in the old one's place. So
+//    the file is opened unbuffered, where write() itself reports a short write, and its data is
+//    synced here, where a failed sync is seen, before commit(). It can go once a buffered
+//    QSaveFile's commit() fails in FileReplacement's FullDisk test.
+//
+// 2. QSaveFile names its temporary file after the file it replaces plus seven bytes (".XXXXXX"),
+//    so a file whose name is within seven bytes of the file system's limit is written once and
+//    never replaced (no upstream report found). Such a file is replaced through a new file of a
+//    name cut short to fit, made and renamed over the file here. It can go once QSaveFile replaces
+//    a file of a 255-byte name, as FileReplacement's NameAtTheLimit test does without this branch.
+
+namespace leafcraft {
+
+// Replaces the file `fileName` whole. The new bytes go into a new file beside it, which takes its
+// place only on Commit(); until then, and on every failure, the file stays as it was, and the new
+// file is removed when the object goes uncommitted. A file that may not be written is refused.
+class FileReplacement {
+public:
+    // Makes the new file. Throws SaveError carrying `errorPath` when it cannot be made.
+    FileReplacement(const QString& fileName, const Text& errorPath);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Writes all of `bytes` and brings them to the disk. Throws SaveError when they cannot be.
+    void Write(std::string_view bytes);
+    // Puts the new file in the old one's place. Throws SaveError when it cannot be put there.
+    void Commit();
+
+private:
+    [[noreturn]] void Fail(const QString& reason);
+
+    QString fileName_;
+    Text errorPath_;
+    // The file is replaced through QSaveFile, or, where QSaveFile's temporary name would be too
+    // long, through `shortNamed_`, a new file of a shorter name beside it.
+    QSaveFile saveFile_;
+    QFile shortNamed_;
+    bool throughShortName_ = false; // `shortNamed_` was made, and is this object's to remove
+    bool committed_ = false;
+};
+
+} // namespace leafcraft
