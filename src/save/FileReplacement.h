@@ -15,8 +15,8 @@
 //    https://bugreports.qt.io/browse/QTBUG-75077): on a full disk a buffered write is cut short in
 //    the flush inside commit(), and commit() still puts the short file in the old one's place. So
 //    the file is opened unbuffered, where write() itself reports a short write, and its data is
-//    synced here, where a failed sync is seen, before commit(). It can go once a buffered
-//    QSaveFile's commit() fails in FileReplacement's FullDisk test.
+//    synced here, where a failed sync is seen, before commit(). It can go once the Replacement
+//    tests' OnAFullDisk case passes with the file opened buffered and not synced here.
 //
 // 2. QSaveFile names its temporary file after the file it replaces plus seven bytes (".XXXXXX"),
 //    so a file whose name is within seven bytes of the file system's limit is written once and
