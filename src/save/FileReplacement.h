@@ -22,7 +22,7 @@
 //    so a file whose name is within seven bytes of the file system's limit is written once and
 //    never replaced (no upstream report found). Such a file is replaced through a new file of a
 //    name cut short to fit, made and renamed over the file here. It can go once QSaveFile replaces
-//    a file of a 255-byte name, as FileReplacement's NameAtTheLimit test does without this branch.
+//    a file of a 255-byte name: the PageNameLength tests pass without this branch.
 
 namespace leafcraft {
 
