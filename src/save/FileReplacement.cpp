@@ -113,13 +113,6 @@ void FileReplacement::Write(std::string_view bytes) {
     const auto size = static_cast<qint64>(bytes.size());
     if (file.write(bytes.data(), size) != size)
         Fail(file.errorString());
-#ifdef _WIN32
-    if (!file.flush())
-        Fail(file.errorString());
-#else
-    if (::fdatasync(file.handle()) != 0)
-        Fail(QString::fromLocal8Bit(std::strerror(errno)));
-#endif
 }
 
 void FileReplacement::Commit() {
@@ -129,6 +122,14 @@ void FileReplacement::Commit() {
         committed_ = true;
         return;
     }
+    // QSaveFile::commit() syncs its file's data itself.
+#ifdef _WIN32
+    if (!shortNamed_.flush())
+        Fail(shortNamed_.errorString());
+#else
+    if (::fdatasync(shortNamed_.handle()) != 0)
+        Fail(QString::fromLocal8Bit(std::strerror(errno)));
+#endif
     shortNamed_.close();
     std::error_code error;
     std::filesystem::rename(NativePath(shortNamed_.fileName()), NativePath(fileName_), error);

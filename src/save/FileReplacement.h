@@ -14,9 +14,10 @@
 // 1. QSaveFile::commit() reports neither a failed flush nor a failed sync (QTBUG-75077,
 //    https://bugreports.qt.io/browse/QTBUG-75077): on a full disk a buffered write is cut short in
 //    the flush inside commit(), and commit() still puts the short file in the old one's place. So
-//    the file is opened unbuffered, where write() itself reports a short write, and its data is
-//    synced here, where a failed sync is seen, before commit(). It can go once the Replacement
-//    tests' OnAFullDisk case passes with the file opened buffered and not synced here.
+//    the file is opened unbuffered, where write() itself reports a short write. A failed sync
+//    inside commit() is still not seen: syncing here as well costs a second flush of the disk's
+//    cache, a third of the whole save. It can go once the Replacement tests' OnAFullDisk case
+//    passes with the file opened buffered.
 //
 // 2. QSaveFile names its temporary file after the file it replaces plus seven bytes (".XXXXXX"),
 //    so a file whose name is within seven bytes of the file system's limit is written once and
@@ -37,9 +38,10 @@ public:
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    // Writes all of `bytes` and brings them to the disk. Throws SaveError when they cannot be.
+    // Writes all of `bytes`. Throws SaveError when they cannot be written.
     void Write(std::string_view bytes);
-    // Puts the new file in the old one's place. Throws SaveError when it cannot be put there.
+    // Brings the new file's data to the disk and puts the file in the old one's place. Throws
+    // SaveError when it cannot be put there.
     void Commit();
 
 private:
