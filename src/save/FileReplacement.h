@@ -30,6 +30,8 @@ namespace leafcraft {
 // Replaces the file `fileName` whole. The new bytes go into a new file beside it, which takes its
 // place only on Commit(); until then, and on every failure, the file stays as it was, and the new
 // file is removed when the object goes uncommitted. A file that may not be written is refused.
+// A new file left behind by a kill mid-save, where the file system has no unnamed files (exFAT,
+// network shares), is never removed later: nothing tells it from a user's file of that name.
 class FileReplacement {
 public:
     // Makes the new file. Throws SaveError carrying `errorPath` when it cannot be made.
