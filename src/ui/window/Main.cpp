@@ -53,7 +53,6 @@ constexpr char kExitCaption[] = "Выход";
 constexpr char kWorkDirCaption[] = " Рабочий каталог ";
 constexpr char kFileNameCaption[] = " Имя файла ";
 constexpr char kStartBaseName[] = "index";
-constexpr char kExtensionCaption[] = ".wml";
 constexpr char kStatusLine[] = "Страницы WML 1.1 для WAP-телефонов";
 
 // What a screen reader calls the controls whose captions do not say what they hold.
@@ -218,7 +217,7 @@ TMainFrame::TMainFrame(QWidget* parent)
     edtWorkDir->setAccessibleName(Tr(kWorkDirName));
     edtFileName->setAccessibleName(Tr(kBaseNameName));
     spinIndex->setAccessibleName(Tr(kIndexName));
-    lblWml = Make<QLabel>(gbFileName, "lblWml", at.rect(128, 19, 26, 13), Tr(kExtensionCaption));
+    lblWml = Make<QLabel>(gbFileName, "lblWml", at.rect(128, 19, 26, 13), Tr(kPageExtension));
     lblWml->setFont(BoldFont(dialogFont));
     // The label takes the width its text needs in the font it really gets.
     lblWml->resize(std::max(lblWml->width(), lblWml->sizeHint().width()), lblWml->height());
