@@ -5,7 +5,7 @@
 #include "FuzzApplication.h"
 #include "FuzzCheck.h"
 
-#include "ui/SpinEdit.h"
+#include "ui/widgets/SpinEdit.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>

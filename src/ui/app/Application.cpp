@@ -1,0 +1,31 @@
+#include "ui/app/Application.h"
+
+#include "ui/window/MessageBoxes.h"
+
+#include <QTranslator>
+
+#include <exception>
+#include <memory>
+
+namespace leafcraft {
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        ShowErrorMessage(activeWindow(), QString::fromLocal8Bit(error.what()));
+    }
+    return false;
+}
+
+QTranslator* InstallQtTranslation(const QString& folder) {
+    auto translation = std::make_unique<QTranslator>(QCoreApplication::instance());
+    if (!translation->load(QStringLiteral("qtbase_ru"), folder))
+        return nullptr;
+    QCoreApplication::installTranslator(translation.get());
+    return translation.release();
+}
+
+} // namespace leafcraft

@@ -1,0 +1,72 @@
+#include "ui/look/Icons.h"
+
+#include "ui/platform/DeferredIcon.h"
+
+#include <QSize>
+#include <QString>
+
+// The images live in resources/resources.qrc, compiled into this static library.
+// Qt registers such resources only when asked to, and the request has to be made
+// outside any namespace so that it names the function that rcc generated.
+static void RegisterLeafcraftResources() { Q_INIT_RESOURCE(resources); }
+
+namespace leafcraft {
+
+namespace {
+
+// The sizes in which the application icon is drawn; each is a file
+// ":/leafcraft/leafcraft-<size>.png".
+constexpr int kApplicationIconSizes[] = {16, 24, 32, 48, 64, 72, 96, 128};
+
+// The button glyphs are drawn at 16 pixels, and at 32 for screens of double density.
+constexpr int kGlyphSize = 16;
+
+void EnsureResources() {
+    static const bool registered = [] {
+        RegisterLeafcraftResources();
+        return true;
+    }();
+    (void)registered;
+}
+
+QString ResourcePath(const QString& fileName) { return QStringLiteral(":/leafcraft/") + fileName; }
+
+// The program's own glyph: "<name>.png" and "<name>@2x.png".
+QIcon BundledGlyph(const QString& name) {
+    EnsureResources();
+    QIcon glyph;
+    glyph.addFile(ResourcePath(name + QStringLiteral(".png")), QSize(kGlyphSize, kGlyphSize));
+    glyph.addFile(ResourcePath(name + QStringLiteral("@2x.png")),
+                  QSize(2 * kGlyphSize, 2 * kGlyphSize));
+    return glyph;
+}
+
+QIcon ThemeGlyph(const QString& themeName, const QString& bundledName) {
+    return QIcon::fromTheme(themeName, BundledGlyph(bundledName));
+}
+
+QIcon LoadApplicationIcon() {
+    EnsureResources();
+    QIcon icon;
+    for (const int size : kApplicationIconSizes)
+        icon.addFile(ResourcePath(QStringLiteral("leafcraft-%1.png").arg(size)), QSize(size, size));
+    return icon;
+}
+
+} // namespace
+
+QIcon ApplicationIcon() {
+    EnsureResources();
+    QList<QSize> sizes;
+    for (const int size : kApplicationIconSizes)
+        sizes.append(QSize(size, size));
+    return DeferredIcon(LoadApplicationIcon, sizes);
+}
+
+QIcon SaveGlyph() { return ThemeGlyph(QStringLiteral("document-save"), QStringLiteral("save")); }
+
+QIcon ClearGlyph() { return ThemeGlyph(QStringLiteral("edit-clear"), QStringLiteral("clear")); }
+
+QIcon ExitGlyph() { return ThemeGlyph(QStringLiteral("application-exit"), QStringLiteral("exit")); }
+
+} // namespace leafcraft

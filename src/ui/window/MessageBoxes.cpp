@@ -1,0 +1,51 @@
+#include "ui/window/MessageBoxes.h"
+
+#include "save/SaveMessages.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace leafcraft {
+
+namespace {
+constexpr char kOkCaption[] = "OK";
+constexpr char kYesCaption[] = "Да";
+constexpr char kNoCaption[] = "Нет";
+
+// A path such as "<b>x&lt;" is shown as written, not as markup, and line
+// breaks stay where they are.
+void SetPlainText(QMessageBox& box, const QString& text) {
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+}
+
+// Not every window system hands the activation back to the owner when a modal
+// box closes; without it the keyboard focus would be nowhere.
+void GiveBackActivation(QWidget* owner) {
+    if (owner != nullptr)
+        owner->activateWindow();
+}
+} // namespace
+
+void ShowErrorMessage(QWidget* owner, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle), QString(),
+                    QMessageBox::Ok, owner);
+    SetPlainText(box, text);
+    box.button(QMessageBox::Ok)->setText(QString::fromUtf8(kOkCaption));
+    box.exec();
+    GiveBackActivation(owner);
+}
+
+bool AskYesNo(QWidget* owner, const QString& text) {
+    QMessageBox box(QMessageBox::Information, QString::fromUtf8(kApplicationTitle), QString(),
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    SetPlainText(box, text);
+    box.button(QMessageBox::Yes)->setText(QString::fromUtf8(kYesCaption));
+    box.button(QMessageBox::No)->setText(QString::fromUtf8(kNoCaption));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.exec();
+    GiveBackActivation(owner);
+    return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
+} // namespace leafcraft

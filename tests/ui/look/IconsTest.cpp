@@ -1,0 +1,97 @@
+#include "ui/look/Icons.h"
+
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QList>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+
+namespace leafcraft {
+namespace {
+
+const int kApplicationIconSizes[] = {16, 24, 32, 48, 64, 72, 96, 128};
+
+bool HasPixelOfAlpha(const QImage& image, int alpha) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(argb.pixel(x, y)) == alpha)
+                return true;
+    return false;
+}
+
+bool HasOpaquePixel(const QImage& image) { return HasPixelOfAlpha(image, 255); }
+bool HasTransparentPixel(const QImage& image) { return HasPixelOfAlpha(image, 0); }
+
+class IconsTest : public ::testing::Test {
+protected:
+    // The resources are registered by the first call into Icons.
+    void SetUp() override { ApplicationIcon(); }
+};
+
+TEST_F(IconsTest, ApplicationIconHoldsEveryDrawnSize) {
+    const QIcon icon = ApplicationIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QList<QSize> sizes = icon.availableSizes();
+    EXPECT_EQ(sizes.size(), static_cast<qsizetype>(std::size(kApplicationIconSizes)));
+    for (const int size : kApplicationIconSizes) {
+        SCOPED_TRACE(size);
+        EXPECT_TRUE(sizes.contains(QSize(size, size)));
+        const QPixmap pixmap = icon.pixmap(QSize(size, size), 1.0);
+        ASSERT_FALSE(pixmap.isNull());
+        EXPECT_EQ(pixmap.size(), QSize(size, size));
+        EXPECT_TRUE(HasOpaquePixel(pixmap.toImage()));
+        EXPECT_TRUE(HasTransparentPixel(pixmap.toImage()));
+    }
+}
+
+TEST_F(IconsTest, ApplicationIconCanBeAskedForAgain) {
+    const QIcon first = ApplicationIcon();
+    const QIcon second = ApplicationIcon();
+    EXPECT_EQ(first.availableSizes(), second.availableSizes());
+    EXPECT_FALSE(second.pixmap(QSize(32, 32), 1.0).isNull());
+}
+
+TEST_F(IconsTest, EveryButtonGlyphDrawsAt16Pixels) {
+    for (const QIcon& glyph : {SaveGlyph(), ClearGlyph(), ExitGlyph()}) {
+        ASSERT_FALSE(glyph.isNull());
+        const QPixmap pixmap = glyph.pixmap(QSize(16, 16), 1.0);
+        ASSERT_FALSE(pixmap.isNull());
+        EXPECT_EQ(pixmap.size(), QSize(16, 16));
+        EXPECT_TRUE(HasOpaquePixel(pixmap.toImage()));
+    }
+}
+
+TEST_F(IconsTest, BundledGlyphsHaveTransparentBackgroundsAndDoubleDensityVersions) {
+    for (const char* name : {"save", "clear", "exit"}) {
+        SCOPED_TRACE(name);
+        const QString base = QStringLiteral(":/leafcraft/") + QLatin1String(name);
+        const QImage glyph(base + QStringLiteral(".png"));
+        ASSERT_FALSE(glyph.isNull());
+        EXPECT_EQ(glyph.size(), QSize(16, 16));
+        EXPECT_TRUE(glyph.hasAlphaChannel());
+        EXPECT_TRUE(HasTransparentPixel(glyph));
+        EXPECT_TRUE(HasOpaquePixel(glyph));
+
+        const QImage large(base + QStringLiteral("@2x.png"));
+        ASSERT_FALSE(large.isNull());
+        EXPECT_EQ(large.size(), QSize(32, 32));
+        EXPECT_TRUE(large.hasAlphaChannel());
+        EXPECT_TRUE(HasTransparentPixel(large));
+    }
+}
+
+TEST_F(IconsTest, ScalableDrawingIsBundled) {
+    QFile svg(QStringLiteral(":/leafcraft/leafcraft.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(svg.readAll().contains("<svg"));
+}
+
+} // namespace
+} // namespace leafcraft

@@ -1,0 +1,155 @@
+#include "ui/support/UiTestSupport.h"
+
+#include "ui/widgets/CardLines.h"
+#include "ui/widgets/CardMemo.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace leafcraft {
+namespace {
+
+using test::PressKey;
+using test::TypeText;
+
+using CardText = test::CardTextTest;
+
+TEST_F(CardText, LinesAreTheLinesTheBoxShows) {
+    struct Row {
+        std::vector<QString> keys; // text to type, separated by presses of Enter
+        QStringList lines;
+    };
+    const Row rows[] = {
+        {{}, {}},
+        {{"A", "B"}, {"A", "B"}},
+        {{"A", "B", ""}, {"A", "B"}},     // a final line break adds no line
+        {{"A", "", "B"}, {"A", "", "B"}}, // an empty line in the middle
+        {{"", ""}, {""}},                 // a lone line break: one empty line
+        {{"A", "", ""}, {"A", ""}},       // two final breaks: one empty line at the end
+        {{" ", "  x  "}, {" ", "  x  "}}, // nothing is trimmed
+    };
+    for (const Row& row : rows) {
+        window->memText1->clear();
+        for (std::size_t i = 0; i < row.keys.size(); ++i) {
+            if (i > 0)
+                PressKey(Qt::Key_Return);
+            TypeText(row.keys[i]);
+        }
+        SCOPED_TRACE(window->memText1->toPlainText().toStdString());
+        EXPECT_EQ(CardLineList(*window->memText1), row.lines);
+    }
+}
+
+TEST_F(CardText, ALongParagraphGivesTheWrappedLinesThatJoinBackToIt) {
+    const QString paragraph = QString::fromUtf8(
+        "Завтра в городе облачно, местами небольшой дождь, ветер северо-западный, "
+        "пять-десять метров в секунду; ночью до плюс трёх, днём до плюс восьми.");
+    TypeText(paragraph);
+    const QStringList lines = CardLineList(*window->memText1);
+    ASSERT_GT(lines.size(), 2);
+    EXPECT_EQ(lines.join(QString()), paragraph);
+    const QFontMetrics metrics(window->memText1->font());
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), window->memText1->viewport()->width());
+    EXPECT_EQ(window->memText1->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(CardText, AWordWiderThanTheBoxIsBrokenWithoutLosingACharacter) {
+    const QString word(120, QChar('W'));
+    TypeText(word);
+    const QStringList lines = CardLineList(*window->memText1);
+    EXPECT_GT(lines.size(), 1);
+    EXPECT_EQ(lines.join(QString()), word);
+}
+
+TEST_F(CardText, EnterStartsANewLineAndTabLeavesTheBox) {
+    TypeText("A");
+    PressKey(Qt::Key_Return);
+    TypeText("B");
+    EXPECT_EQ(window->memText1->toPlainText(), "A\nB");
+    PressKey(Qt::Key_Tab);
+    EXPECT_EQ(test::FocusedControl(), "rbtnThree");
+    EXPECT_EQ(window->memText1->toPlainText(), "A\nB");
+}
+
+TEST_F(CardText, GatheredLinesAreTheLineListByteForByte) {
+    // Scripts, a no-break space, a pair and lone halves of surrogates, empty
+    // lines, and a paragraph long enough to wrap.
+    const QString text = QString::fromUtf8("Дом №5\u00A0кв.\n\n😀 x") + QChar(0xD800) + "\n" +
+                         QChar(0xDC00) + "y\n" + QString(300, QChar('w')) + "\n\n";
+    window->memText1->setPlainText(text);
+    window->memText2->setPlainText(QString::fromUtf8("два\n"));
+    const PageInputs page = GatherPageInputs(*window);
+    for (int card = 0; card < 2; ++card) {
+        const QStringList lines = CardLineList(*(card == 0 ? window->memText1 : window->memText2));
+        std::vector<Text> expected;
+        for (const QString& line : lines)
+            expected.push_back(line.toLocal8Bit().toStdString());
+        EXPECT_EQ(page.CardLines[static_cast<std::size_t>(card)], expected);
+    }
+    ASSERT_GT(page.CardLines[0].size(), 6u);
+    EXPECT_EQ(page.CardLines[0][0], "Дом №5\u00A0кв.");
+    EXPECT_EQ(page.CardLines[0][1], "");
+    EXPECT_EQ(page.CardLines[0][2], "😀 x\xEF\xBF\xBD"); // a lone half becomes U+FFFD
+    EXPECT_EQ(page.CardLines[1], std::vector<Text>{"два"});
+    EXPECT_EQ(page.CardLines[2], std::vector<Text>{});
+}
+
+TEST_F(CardText, ShiftEnterAndSeparatorsEndALineExactlyAsEnterDoes) {
+    TypeText("A");
+    PressKey(Qt::Key_Return, Qt::ShiftModifier);
+    TypeText("B");
+    PressKey(Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
+    TypeText(QString::fromUtf16(u"C\u2028D\u2029E"));
+    QGuiApplication::clipboard()->setText(QString::fromUtf16(u"\u2029F\u2028G\r\nH\rI"));
+    PressKey(Qt::Key_V, Qt::ControlModifier);
+
+    EXPECT_EQ(window->memText1->toPlainText(), "A\nB\nC\nD\nE\nF\nG\nH\nI");
+    const QStringList lines{"A", "B", "C", "D", "E", "F", "G", "H", "I"};
+    EXPECT_EQ(CardLineList(*window->memText1), lines);
+    EXPECT_EQ(GatherPageInputs(*window).CardLines[0],
+              (std::vector<Text>{"A", "B", "C", "D", "E", "F", "G", "H", "I"}));
+    // The paste was one edit: one undo takes it all back.
+    PressKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window->memText1->toPlainText(), "A\nB\nC\nD\nE");
+}
+
+TEST_F(CardText, TakesNoCharacterXmlForbidsTypedOrPasted) {
+    const QChar loneHigh(0xD800), loneLow(0xDC00);
+    const QString smile = QString::fromUtf16(u"\U0001F600");
+    TypeText(QString("a") + QChar(0x01) + loneLow + QChar(0xFFFE) + "b");
+    // A key whose text holds a printable character and then a forbidden one.
+    QTest::sendKeyEvent(QTest::Click, window->memText1, Qt::Key_unknown,
+                        QString("c") + QChar(0x1B) + "d", Qt::NoModifier);
+    QGuiApplication::clipboard()->setText(QString("\t") + QChar(0x7) + loneHigh + QChar(0xFFFF) +
+                                          smile + QChar(0x0) + "e");
+    PressKey(Qt::Key_V, Qt::ControlModifier);
+    // An input method committing text with a separator and a control character.
+    QInputMethodEvent composed;
+    composed.setCommitString(QString::fromUtf16(u"f\u2029g\x02h"));
+    QApplication::sendEvent(window->memText1, &composed);
+    EXPECT_EQ(window->memText1->toPlainText(), "abcd\t" + smile + "ef\ngh");
+}
+
+TEST_F(CardText, GatheringTwoCardsLeavesTheThirdBoxAlone) {
+    window->memText1->setPlainText("one");
+    window->memText2->setPlainText("two\n\nzwei");
+    window->memText3->setPlainText("three");
+    QTest::mouseClick(window->rbtnTwo, Qt::LeftButton);
+    const PageInputs page = GatherPageInputs(*window);
+    EXPECT_EQ(page.CardCount, 2);
+    EXPECT_EQ(page.CardLines, (std::vector<std::vector<Text>>{{"one"}, {"two", "", "zwei"}}));
+    EXPECT_EQ(window->memText3->toPlainText(), "three");
+}
+
+} // namespace
+} // namespace leafcraft
