@@ -1,5 +1,7 @@
 #include "page/Escaping.h"
 
+#include "page/NarrowText.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -8,12 +10,6 @@
 namespace leafcraft {
 
 namespace {
-
-#ifdef _WIN32
-constexpr bool kNarrowTextIsUtf8 = false; // the ANSI code page
-#else
-constexpr bool kNarrowTextIsUtf8 = true;
-#endif
 
 // The bytes that may begin a character XML forbids, and the bytes at which
 // escaping has something to decide: every other byte is written as it is, and

@@ -6,7 +6,6 @@ namespace leafcraft {
 
 namespace {
 
-const char kDeckExtension[] = ".wml";
 const char kCardFragment[] = "#card";
 
 Text CardOfThisDeck(int card) { return kCardFragment + std::to_string(card); }
@@ -51,7 +50,7 @@ int PageNumber(const Text& indexText) {
 Text BackTarget(const PageInputs& page, int card) {
     if (card != 1)
         return CardOfThisDeck(card - 1);
-    const Text lastCardThere = kDeckExtension + CardOfThisDeck(page.CardCount);
+    const Text lastCardThere = kPageExtension + CardOfThisDeck(page.CardCount);
     if (page.IndexValue == 0)
         return InLinkPath(page.BaseName) + lastCardThere;
     return InLinkPath(page.BaseName) +
@@ -62,7 +61,7 @@ Text NextTarget(const PageInputs& page, int card) {
     if (card != page.CardCount)
         return CardOfThisDeck(card + 1);
     return InLinkPath(page.BaseName) +
-           std::to_string(static_cast<long long>(PageNumber(page.IndexText)) + 1) + kDeckExtension;
+           std::to_string(static_cast<long long>(PageNumber(page.IndexText)) + 1) + kPageExtension;
 }
 
 } // namespace leafcraft
