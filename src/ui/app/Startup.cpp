@@ -1,8 +1,7 @@
-#include "ui/window/Main.h"
 #include "ui/app/Application.h"
+#include "ui/window/Main.h"
+#include "ui/window/MessageBoxes.h"
 #include "ui/window/Placement.h"
-
-#include "save/SaveMessages.h"
 
 #include <iterator>
 
