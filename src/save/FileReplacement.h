@@ -8,22 +8,27 @@
 
 #include <string_view>
 
-// Replacing a file through QSaveFile, and two faults of QSaveFile worked around here; both were
-// seen with Qt 6.4.2.
+// The program's one way of replacing a file, over QSaveFile, and the two
+// QSaveFile faults worked around in it, both seen with Qt 6.4.2:
 //
-// 1. QSaveFile::commit() reports neither a failed flush nor a failed sync (QTBUG-75077,
-//    https://bugreports.qt.io/browse/QTBUG-75077): on a full disk a buffered write is cut short in
-//    the flush inside commit(), and commit() still puts the short file in the old one's place. So
-//    the file is opened unbuffered, where write() itself reports a short write. A failed sync
-//    inside commit() is still not seen: syncing here as well costs a second flush of the disk's
-//    cache, a third of the whole save. It can go once the Replacement tests' OnAFullDisk case
-//    passes with the file opened buffered.
+// Symptom 1: QSaveFile::commit() reports neither a failed flush nor a failed
+// sync (QTBUG-75077, https://bugreports.qt.io/browse/QTBUG-75077): on a full
+// disk a buffered write is cut short in the flush inside commit(), and commit()
+// still puts the short file in the old one's place.
+// Workaround: the file is opened unbuffered, where write() itself reports a
+// short write. A failed sync inside commit() is still not seen: syncing here as
+// well costs a second flush of the disk's cache, a third of the whole save.
+// It can go once the Replacement tests' OnAFullDisk case (FileReplacementTest)
+// passes with the file opened buffered.
 //
-// 2. QSaveFile names its temporary file after the file it replaces plus seven bytes (".XXXXXX"),
-//    so a file whose name is within seven bytes of the file system's limit is written once and
-//    never replaced (no upstream report found). Such a file is replaced through a new file of a
-//    name cut short to fit, made and renamed over the file here. It can go once QSaveFile replaces
-//    a file of a 255-byte name: the PageNameLength tests pass without this branch.
+// Symptom 2: QSaveFile names its temporary file after the file it replaces
+// plus seven bytes (".XXXXXX"), so a file whose name is within seven bytes of
+// the file system's limit is written once and never replaced. No upstream
+// report found.
+// Workaround: such a file is replaced through a new file beside it whose name
+// is cut short to fit, made, synced and renamed over the file here.
+// It can go once QSaveFile replaces a file of a 255-byte name: the
+// PageNameLength tests (PageFileTest) then pass without this branch.
 
 namespace leafcraft {
 

@@ -4,15 +4,23 @@ class QPoint;
 class QRect;
 class QWidget;
 
-// Under X11 the window manager frames a window only once it is shown, and then QWidget's frame
-// can stay unknown: QWidget::frameGeometry() keeps the frame it read before the window was framed
-// until the window moves, which the window manager need not do, while its QWindow reads the frame
-// margins afresh; no event tells of the frame's arrival either. A window centred before it is
-// shown stood, in some starts, 10 pixels high (centred without its title bar) or where the window
-// manager had put it. Seen with Qt 6.4.2 under openbox; no upstream report found. It can go once
-// CentreOnScreen, without it, passes the openbox start test (tests/ui/platform) every time.
-
 namespace leafcraft {
+
+// Symptom: under X11 the window manager frames a window only once it is shown,
+// and with Qt 6.4.2 QWidget::frameGeometry() then keeps the frame it read
+// before, a frame of nothing, until the window moves, which the window manager
+// need not make it do; no event tells of the frame's arrival either, while the
+// window's QWindow reads the frame afresh. A window centred before it was shown
+// stood, in about one start of ten under openbox, 10 pixels high (centred
+// without its title bar) or where the window manager had put it. X11 leaves
+// frames to the window manager (Qt's "X11 Peculiarities" in its window
+// geometry documentation); no upstream report found for the stale frame.
+//
+// Workaround: ask the QWindow for the frame every 20 ms until it has come, move
+// the frame where it belongs then, and stop once it has stood there a moment.
+//
+// It can go once a window centred before it is shown, and left alone, opens
+// centred in every start of tests/ui/platform/centred_start_test.sh.
 
 // Where the top-left corner of `frame` is to stand within the screen area `area`.
 using FramePlacement = QPoint (*)(const QRect& frame, const QRect& area);
