@@ -17,7 +17,7 @@ test=("${run[@]}"
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
     desktop-file-utils appstream dpkg-dev file
-    xvfb xauth x11-utils)
+    xvfb xauth x11-utils openbox)
 
 if (($# == 0)); then
     set -- test
