@@ -117,12 +117,16 @@ void FileReplacement::Write(std::string_view bytes) {
 
 void FileReplacement::Commit() {
     if (!throughShortName_) {
+#ifndef _WIN32
+        // commit() syncs too but does not tell whether the sync failed.
+        if (::fdatasync(saveFile_.handle()) != 0)
+            Fail(QString::fromLocal8Bit(std::strerror(errno)));
+#endif
         if (!saveFile_.commit())
             Fail(saveFile_.errorString());
         committed_ = true;
         return;
     }
-    // QSaveFile::commit() syncs its file's data itself.
 #ifdef _WIN32
     if (!shortNamed_.flush())
         Fail(shortNamed_.errorString());

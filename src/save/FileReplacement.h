@@ -16,8 +16,10 @@
 // disk a buffered write is cut short in the flush inside commit(), and commit()
 // still puts the short file in the old one's place.
 // Workaround: the file is opened unbuffered, where write() itself reports a
-// short write. A failed sync inside commit() is still not seen: syncing here as
-// well costs a second flush of the disk's cache, a third of the whole save.
+// short write, and its data is synced, and the sync checked, before commit(),
+// whose own sync then finds nothing left to write (it still asks the disk to
+// flush its cache once more: 2 KB pages save at about 1.06x the durable floor
+// with it, 0.95x without).
 // It can go once the Replacement tests' OnAFullDisk case (FileReplacementTest)
 // passes with the file opened buffered.
 //
