@@ -2,6 +2,8 @@
 
 #include "save/FileReplacement.h"
 
+#include "page/NarrowText.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -32,8 +34,8 @@ const char kNotValidText[] = "the page is not valid text in its code page";
 bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
 constexpr LeadBytePredicate kUserLeadByte = &IsAnsiLeadByte;
 #else
-// The user's narrow code page is UTF-8, whose multi-byte characters never hold
-// the byte of "/".
+// UTF-8's multi-byte characters never hold the byte of "/".
+static_assert(kNarrowTextIsUtf8);
 constexpr LeadBytePredicate kUserLeadByte = nullptr;
 #endif
 
