@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/support/UiTestSupport.h"
 #include "ui/window/Main.h"
 
 #include <QFileDialog>
