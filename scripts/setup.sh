@@ -17,7 +17,7 @@ headless=(xvfb xauth x11-apps netpbm)
 test=("${run[@]}"
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    desktop-file-utils appstream dpkg-dev file lintian man-db
+    desktop-file-utils appstream dpkg-dev file lintian man-db procps
     "${headless[@]}" x11-utils)
 
 if (($# == 0)); then
