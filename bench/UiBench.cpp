@@ -12,6 +12,7 @@
 //                               then composed and written.
 // Card text comes in three shapes: short lines, one paragraph of words, and one
 // paragraph of letters and digits alone, with no place where a line may break.
+#include "ui/widgets/CardLines.h"
 #include "ui/widgets/CardMemo.h"
 #include "ui/widgets/DirectoryEdit.h"
 #include "ui/window/Main.h"
@@ -85,8 +86,8 @@ TMainFrame& WindowWith(Shape shape, qsizetype bytes) {
         window->edtWorkDir->setText(QString::fromStdString(BenchDirectory()));
         window->memText1->setPlainText(CardText(shape, bytes));
         QApplication::processEvents();
-        (void)window->memText1->lineList(); // a repeated Save finds every line laid out
-        QApplication::processEvents();      // and the box done with what that laying out asked
+        (void)CardLineList(*window->memText1); // a repeated Save finds every line laid out
+        QApplication::processEvents();         // and the box done with what that laying out asked
         holds = {shape, bytes};
     }
     return *window;
@@ -114,7 +115,7 @@ void SetSizeLabel(benchmark::State& state) {
 void BM_LineList(benchmark::State& state) {
     TMainFrame& window = WindowWith(Shape(state.range(0)), state.range(1));
     for (auto _ : state) {
-        QStringList lines = window.memText1->lineList();
+        QStringList lines = CardLineList(*window.memText1);
         benchmark::DoNotOptimize(lines.data());
     }
     SetSizeLabel(state);

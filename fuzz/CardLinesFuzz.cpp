@@ -5,6 +5,7 @@
 #include "FuzzApplication.h"
 #include "FuzzCheck.h"
 
+#include "ui/widgets/CardLines.h"
 #include "ui/widgets/CardMemo.h"
 
 #include <QClipboard>
@@ -110,7 +111,7 @@ bool LinesFollowOn(const QStringList& lines, const QString& text, qsizetype from
         if (text.mid(at, line.size()) != line)
             return false;
         at += line.size();
-        if (Characters(line) < TCardMemo::kMaxLineLength)
+        if (Characters(line) < kMaxCardLineLength)
             continue;
         if (i + 1 == lines.size())
             return true; // the text's end was cut off with the last line
@@ -152,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The text as the box holds it: blocks and soft line breaks stand as separators.
     const QString held = memo->document()->toRawText();
     const QString expected = WithoutLineBreaks(held);
-    const QStringList lines = memo->lineList();
+    const QStringList lines = CardLineList(*memo);
     const auto context = [&] { return "width " + std::to_string(width) + ", text " + Shown(held); };
 
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -162,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         };
         fuzz::Check(std::none_of(line.begin(), line.end(), IsLineBreak),
                     "no line holds a line break", which);
-        fuzz::Check(Characters(line) <= TCardMemo::kMaxLineLength, "no line is longer than the cut",
+        fuzz::Check(Characters(line) <= kMaxCardLineLength, "no line is longer than the cut",
                     which);
     }
     fuzz::Check(LinesFollowOn(lines, expected, 0, 0),

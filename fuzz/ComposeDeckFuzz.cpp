@@ -1,11 +1,14 @@
 // Composing a deck from any inputs never crashes, and fails only for a page
-// index text that is not an integer. Where no input holds markup of its own and
-// every input is text the window can hold, the deck is well-formed XML, and read
-// back by a real parser it gives the author, the title, the card lines and the
-// link targets that the inputs give.
+// index text that is not an integer. Whatever the texts hold, as long as they
+// are valid UTF-8 (the page file refuses any other), the deck is well-formed
+// XML to two real parsers, has its cards, texts and links where they belong,
+// and each link, decoded, names the file and card the inputs give. Where the
+// user typed no markup of their own, the deck is valid against the document
+// type of the tests and every text reads back as typed, "$$" as "$".
 #include "FuzzCheck.h"
 
 #include "page/Deck.h"
+#include "support/WmlCheck.h"
 #include "support/XmlCheck.h"
 
 #include <QByteArray>
@@ -16,8 +19,10 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +93,19 @@ const char* const kPieces[] = {
     "+7",
     "999",
     "1000", //
+    "&copy;",
+    "&foo;",
+    "&shy;",
+    "#",
+    "?",
+    "%",
+    "%41",
+    "<br>",
+    "<i>",
+    "</i>",
+    "<!",
+    "' x='",
+    "$(x:e)", // prose and markup that looks alike
 };
 constexpr std::size_t kPieceCount = sizeof kPieces / sizeof kPieces[0];
 
@@ -146,67 +164,133 @@ bool IsFieldText(const std::string& text) {
     return true;
 }
 
-// A WML browser reads "$$" as one dollar sign.
-QString AsWmlReadsIt(QString text) {
-    return text.replace(QStringLiteral("$$"), QStringLiteral("$"));
+// Text as typed, as a WML reader takes it: "$$" stands for one dollar sign.
+QString AsTyped(QString text) { return text.replace(QStringLiteral("$$"), QStringLiteral("$")); }
+
+// Text read from a deck as a WML reader shows it: "$$" is one dollar sign, and
+// any other "$" begins a variable, which no text without markup may hold.
+std::optional<QString> AsWmlShowsIt(const QString& text) {
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'$') {
+            if (i + 1 >= text.size() || text[i + 1] != u'$')
+                return std::nullopt;
+            ++i;
+        }
+        shown += text[i];
+    }
+    return shown;
 }
-// Every XML parser reads a tab in an attribute value as a blank.
-QString Blanked(QString text) { return text.replace(u'\t', u' '); }
+
 // UTF-8 as it is: a byte-order mark at the start stays a character, as it does
 // inside the deck.
 QString FromUtf8(const std::string& text) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
 }
-QString AsWmlReadsIt(const std::string& text) { return AsWmlReadsIt(FromUtf8(text)); }
+
+// Where a link leads: the file, empty for this deck, and the card.
+struct Target {
+    std::string file;
+    std::string fragment;
+    bool operator==(const Target&) const = default;
+};
 
 // The link targets that the inputs give, worked out here on their own.
-std::string ExpectedBack(const PageInputs& page, int card, long long number) {
-    const std::string lastCard = "#card" + std::to_string(page.CardCount);
+Target ExpectedBack(const PageInputs& page, int card, long long number) {
+    const std::string lastCard = "card" + std::to_string(page.CardCount);
     if (card > 1)
-        return "#card" + std::to_string(card - 1);
+        return {"", "card" + std::to_string(card - 1)};
     if (page.IndexValue == 0)
-        return page.BaseName + ".wml" + lastCard;
-    return page.BaseName + std::to_string(number - 1) + ".wml" + lastCard;
+        return {page.BaseName + ".wml", lastCard};
+    return {page.BaseName + std::to_string(number - 1) + ".wml", lastCard};
 }
-std::string ExpectedNext(const PageInputs& page, int card, long long number) {
+Target ExpectedNext(const PageInputs& page, int card, long long number) {
     if (card < page.CardCount)
-        return "#card" + std::to_string(card + 1);
-    return page.BaseName + std::to_string(number + 1) + ".wml";
+        return {"", "card" + std::to_string(card + 1)};
+    return {page.BaseName + std::to_string(number + 1) + ".wml", ""};
 }
 
-// What a reader finds in the deck.
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')
+        return (c | 0x20) - 'a' + 10;
+    return -1;
+}
+
+// A link's target as a WML browser resolves it: variables read, then split at
+// the fragment and percent-decoded. Empty when the target is no URI reference
+// of a file and card: a variable, a query or a "%" that encodes nothing.
+std::optional<Target> Decoded(const QString& href) {
+    const std::optional<QString> shown = AsWmlShowsIt(href);
+    if (!shown)
+        return std::nullopt;
+    const QByteArray bytes = shown->toUtf8();
+    const qsizetype hash = bytes.indexOf('#');
+    const QByteArray path = hash < 0 ? bytes : bytes.left(hash);
+    Target target;
+    target.fragment = hash < 0 ? std::string() : bytes.mid(hash + 1).toStdString();
+    if (path.contains('?'))
+        return std::nullopt;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        if (path[i] != '%') {
+            target.file += path[i];
+            continue;
+        }
+        const int high = i + 2 < path.size() ? HexValue(path[i + 1]) : -1;
+        const int low = i + 2 < path.size() ? HexValue(path[i + 2]) : -1;
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        target.file += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return target;
+}
+
+// What a reader finds in the deck's own elements: the author's meta element,
+// the cards, each card's text paragraph and the links of its link line. The
+// elements typed in a card stand deeper and are read only as text.
 struct ReadDeck {
     QString author;
     QStringList cardIds, titles;
-    QStringList texts; // each card's text, a \x01 standing for each <br/>
-    QStringList links; // every href, in order
+    QStringList texts;              // each card's text, a \x01 standing for each <br/>
+    std::vector<QStringList> links; // each card's link line
 };
 
 ReadDeck Read(const std::string& deck) {
     ReadDeck read;
     QXmlStreamReader reader(QByteArray(deck.data(), static_cast<qsizetype>(deck.size())));
-    bool inText = false;
+    int depth = 0; // of the element open, <wml> being 1
+    bool inText = false, inLinks = false;
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isStartElement()) {
+            ++depth;
             const auto attributes = reader.attributes();
-            if (reader.name() == u"meta" && attributes.value(QLatin1String("name")) == u"author")
+            const auto name = reader.name();
+            if (depth == 3 && name == u"meta" &&
+                attributes.value(QLatin1String("name")) == u"author")
                 read.author = attributes.value(QLatin1String("content")).toString();
-            if (reader.name() == u"card") {
+            if (depth == 2 && name == u"card") {
                 read.cardIds << attributes.value(QLatin1String("id")).toString();
                 read.titles << attributes.value(QLatin1String("title")).toString();
+                read.links.emplace_back();
             }
-            if (reader.name() == u"p" && attributes.value(QLatin1String("align")) == u"left") {
-                inText = true;
-                read.texts << QString();
+            if (depth == 3 && name == u"p") {
+                inText = attributes.value(QLatin1String("align")) == u"left";
+                inLinks = attributes.value(QLatin1String("align")) == u"center";
+                if (inText)
+                    read.texts << QString();
             }
-            if (reader.name() == u"br" && inText)
+            if (depth == 4 && name == u"br" && inText)
                 read.texts.last() += u'\x01';
-            if (reader.name() == u"a")
-                read.links << attributes.value(QLatin1String("href")).toString();
-        } else if (reader.isEndElement() && reader.name() == u"p") {
-            inText = false;
+            if (depth == 5 && name == u"a" && inLinks)
+                read.links.back() << attributes.value(QLatin1String("href")).toString();
+        } else if (reader.isEndElement()) {
+            if (depth == 3)
+                inText = inLinks = false;
+            --depth;
         } else if (reader.isCharacters() && inText) {
             read.texts.last() += reader.text();
         }
@@ -215,6 +299,14 @@ ReadDeck Read(const std::string& deck) {
 }
 
 std::string Shown(const QString& text) { return fuzz::Shown(text.toStdString()); }
+
+// Checks that `read`, as WML shows it, is `typed` as typed.
+void CheckReadsBack(const QString& read, const QString& typed, const char* property,
+                    const std::string& shownDeck) {
+    const std::optional<QString> shown = AsWmlShowsIt(read);
+    fuzz::Check(shown.has_value() && *shown == AsTyped(typed), property,
+                [&] { return Shown(read) + " for " + Shown(typed) + shownDeck; });
+}
 
 } // namespace
 
@@ -259,43 +351,70 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> texts = {page.Author, page.Title, page.BaseName};
     for (const auto& lines : page.CardLines)
         texts.insert(texts.end(), lines.begin(), lines.end());
+    std::vector<char32_t> codePoints;
     for (const std::string& text : texts)
-        if (!IsFieldText(text) || test::HoldsMarkup(text))
-            return 0;
+        if (!DecodeUtf8(text, codePoints))
+            return 0; // writing the page file refuses it
 
-    // From here on no input holds markup of its own.
-    const std::optional<std::string> error = test::XmlError(deck);
-    fuzz::Check(!error.has_value(), "the deck is well-formed XML",
-                (error ? *error : std::string()) + "\n" + fuzz::Shown(deck));
-    const ReadDeck read = Read(deck);
+    // Whatever the texts hold.
     const std::string shownDeck = "\n" + fuzz::Shown(deck);
-    fuzz::Check(Blanked(AsWmlReadsIt(read.author)) == Blanked(AsWmlReadsIt(page.Author)),
-                "the deck names the author as typed", Shown(read.author) + shownDeck);
+    const std::optional<std::string> error = test::XmlError(deck);
+    fuzz::Check(!error.has_value(), "the deck is well-formed XML to Qt",
+                [&] { return *error + shownDeck; });
+    const std::optional<std::string> libxmlError = test::WmlWellFormednessError(deck);
+    fuzz::Check(!libxmlError.has_value(), "the deck is well-formed XML to libxml2",
+                [&] { return *libxmlError + shownDeck; });
+    const ReadDeck read = Read(deck);
     fuzz::Check(read.cardIds.size() == page.CardCount && read.texts.size() == page.CardCount &&
-                    read.links.size() == 2 * page.CardCount,
-                "the deck has each card with its text and two links", shownDeck);
+                    read.links.size() == static_cast<std::size_t>(page.CardCount),
+                "the deck has each card with its text and link line", shownDeck);
     for (int card = 1; card <= page.CardCount; ++card) {
         const auto at = static_cast<qsizetype>(card - 1);
         fuzz::Check(read.cardIds[at] == QStringLiteral("card%1").arg(card),
-                    "the cards are numbered from 1", Shown(read.cardIds[at]) + shownDeck);
-        fuzz::Check(Blanked(AsWmlReadsIt(read.titles[at])) == Blanked(AsWmlReadsIt(page.Title)),
-                    "every card bears the title as typed", Shown(read.titles[at]) + shownDeck);
+                    "the cards are numbered from 1",
+                    [&] { return Shown(read.cardIds[at]) + shownDeck; });
+        const QStringList& links = read.links[static_cast<std::size_t>(at)];
+        fuzz::Check(links.size() == 2, "every link line holds two links", shownDeck);
+        if (!IsFieldText(page.BaseName))
+            continue;
+        const Target expected[] = {ExpectedBack(page, card, *number),
+                                   ExpectedNext(page, card, *number)};
+        for (int k = 0; k < 2; ++k) {
+            const std::optional<Target> target = Decoded(links[k]);
+            fuzz::Check(target.has_value() && *target == expected[k],
+                        "a link, decoded, names the file and card the inputs give", [&] {
+                            return Shown(links[k]) + " for " + fuzz::Shown(expected[k].file) +
+                                   " #" + expected[k].fragment + shownDeck;
+                        });
+        }
+    }
+
+    // Where the user typed no markup of their own.
+    const auto plain = [](const std::string& text) {
+        return IsFieldText(text) && !test::HoldsMarkup(text);
+    };
+    if (plain(page.Author))
+        CheckReadsBack(read.author, FromUtf8(page.Author), "the deck names the author as typed",
+                       shownDeck);
+    for (int card = 1; card <= page.CardCount; ++card) {
+        const auto at = static_cast<qsizetype>(card - 1);
+        if (plain(page.Title))
+            CheckReadsBack(read.titles[at], FromUtf8(page.Title),
+                           "every card bears the title as typed", shownDeck);
+        const auto& lines = page.CardLines[static_cast<std::size_t>(card - 1)];
+        if (!std::all_of(lines.begin(), lines.end(), plain))
+            continue;
         QString text;
-        for (const std::string& line : page.CardLines[static_cast<std::size_t>(card - 1)])
+        for (const std::string& line : lines)
             text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + FromUtf8(line) + u'\x01';
         if (!text.isEmpty())
             text += u'\n';
-        fuzz::Check(AsWmlReadsIt(read.texts[at]) == AsWmlReadsIt(text),
-                    "a card's text reads back as its lines", Shown(read.texts[at]) + shownDeck);
-        // A target names a file: the base name in it is read as it is, "$$" included.
-        const QString back = FromUtf8(ExpectedBack(page, card, *number));
-        const QString next = FromUtf8(ExpectedNext(page, card, *number));
-        fuzz::Check(AsWmlReadsIt(read.links[2 * at]) == back,
-                    "the back link leads where the inputs say",
-                    Shown(read.links[2 * at]) + " instead of " + Shown(back) + shownDeck);
-        fuzz::Check(AsWmlReadsIt(read.links[2 * at + 1]) == next,
-                    "the forward link leads where the inputs say",
-                    Shown(read.links[2 * at + 1]) + " instead of " + Shown(next) + shownDeck);
+        CheckReadsBack(read.texts[at], text, "a card's text reads back as its lines", shownDeck);
+    }
+    if (std::none_of(texts.begin(), texts.end(), test::HoldsMarkup)) {
+        const std::optional<std::string> invalid = test::WmlValidityError(deck);
+        fuzz::Check(!invalid.has_value(), "a deck without typed markup is valid WML 1.1",
+                    [&] { return *invalid + shownDeck; });
     }
     return 0;
 }

@@ -16,7 +16,7 @@ headless=(xvfb xauth x11-apps netpbm)
 # with clang's libFuzzer.
 test=("${run[@]}"
     clang libclang-rt-14-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
     desktop-file-utils appstream dpkg-dev file lintian man-db procps
     "${headless[@]}" x11-utils)
 

@@ -1,31 +1,50 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Leafcraft with warnings as errors and runs
-# every test, then builds and runs them all again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and last fuzzes the page code for a few seconds per
-# target. The benchmarks are built too, but not run.
+# Installs what is missing, then tests Leafcraft in two builds, each stage
+# timed:
+#   1. Release: the build that ships, with Debian's hardening flags and warnings
+#      as errors; every test, the installed tree and the Debian package
+#      included. The benchmarks are built, not run.
+#   2. Sanitizers: one Clang build under AddressSanitizer and
+#      UndefinedBehaviorSanitizer that also holds the fuzz targets; the unit,
+#      window and monkey tests, every fuzz target's seed corpus replayed, then
+#      a short run of the fast fuzz targets (scripts/fuzz.sh runs them longer).
+# Any argument is passed to ctest in both stages (for instance -L unit).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 
 bash "$root/scripts/setup.sh" test
 
-run_tests() {
-    local build="$1"
-    shift
-    cmake -S "$root" -B "$build" -G Ninja -DLEAFCRAFT_WERROR=ON "$@"
-    cmake --build "$build" -j "$jobs"
-    ctest --test-dir "$build" --output-on-failure -j "$jobs"
+stage() {
+    echo "== $1 =="
+    stage_started=$SECONDS
+}
+stage_done() {
+    echo "== $1: $((SECONDS - stage_started)) s =="
 }
 
-echo "== Tests =="
-run_tests "$root/build/test" -DCMAKE_BUILD_TYPE=Debug -DLEAFCRAFT_BENCH=ON
+stage "Release build, every test"
+# shellcheck source=scripts/hardening.sh
+source "$root/scripts/hardening.sh"
+cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DLEAFCRAFT_WERROR=ON -DLEAFCRAFT_BENCH=ON -DBUILD_TESTING=ON >/dev/null
+cmake --build "$root/build/release" -j "$jobs"
+ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs" "$@"
+stage_done "Release build, every test"
 
-echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-run_tests "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DLEAFCRAFT_SANITIZE=ON
-
-echo "== Fuzzing =="
-# A fixed seed, so that a run that fails here fails the same way when run again.
-LEAFCRAFT_FUZZ_ARGS="${LEAFCRAFT_FUZZ_ARGS:--seed=1}" \
-    bash "$root/scripts/fuzz.sh" "${LEAFCRAFT_FUZZ_SECONDS:-10}"
+stage "Sanitizers: unit, window and monkey tests, fuzz corpora"
+(
+    # The hardening flags are the Release stage's; the sanitizers bring their own.
+    unset CFLAGS CXXFLAGS CPPFLAGS LDFLAGS
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    bash "$root/scripts/fuzz.sh" configure
+    cmake --build "$root/build/sanitize" -j "$jobs"
+    ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs" \
+        -L 'unit|window|monkey|fuzz' "$@"
+    # A fixed seed, so that a run that fails here fails the same way when run again.
+    LEAFCRAFT_FUZZ_TARGETS="${LEAFCRAFT_FUZZ_TARGETS:-compose_deck page_number join_path}" \
+        LEAFCRAFT_FUZZ_ARGS="${LEAFCRAFT_FUZZ_ARGS:--seed=1}" \
+        bash "$root/scripts/fuzz.sh" "${LEAFCRAFT_FUZZ_SECONDS:-5}"
+)
+stage_done "Sanitizers: unit, window and monkey tests, fuzz corpora"

@@ -26,7 +26,8 @@ constexpr std::string_view kCardOpen = "<card id=\"card";
 constexpr std::string_view kCardTitle = "\" title=\"";
 constexpr std::string_view kCardOpenClose = "\">";
 constexpr std::string_view kTextOpen = "<p align=\"left\">";
-constexpr std::string_view kLineBreak = "<br/>";
+// What ends each line of a card's text.
+constexpr std::string_view kLineBreakAndEnd = "<br/>\r\n";
 constexpr std::string_view kTextClose = "</p>";
 constexpr std::string_view kLinksOpen = "<p align=\"center\"><small><a href=\"";
 constexpr std::string_view kLinksMiddle = "\">0 &lt;-</a> 0 <a href=\"";
@@ -40,9 +41,8 @@ void AppendHead(const PageInputs& page, Text& deck) {
     deck.append(kDoctypeOpen).append(kDtdSystemId).append(kDoctypeClose).append(kLineEnd);
     deck.append(kWmlOpen).append(kLineEnd);
     deck.append(kHeadOpen).append(kLineEnd);
-    // The author stands in a meta element's content, where WML reads no variables.
     deck.append(kAuthorOpen);
-    AppendAttributeText(page.Author, false, deck);
+    AppendMetaContent(page.Author, deck);
     deck.append(kAuthorClose).append(kLineEnd);
     deck.append(kGenerator).append(kLineEnd);
     deck.append(kHeadClose);
@@ -51,23 +51,19 @@ void AppendHead(const PageInputs& page, Text& deck) {
 void AppendCard(const PageInputs& page, int card, Text& deck) {
     deck.append(kCardOpen).append(std::to_string(card));
     deck.append(kCardTitle);
-    AppendAttributeText(page.Title, true, deck);
+    AppendCardTitle(page.Title, deck);
     deck.append(kCardOpenClose).append(kLineEnd);
     deck.append(kTextOpen);
-    for (const Text& line : page.CardLines[static_cast<std::size_t>(card - 1)]) {
-        AppendCardText(line, deck);
-        deck.append(kLineBreak).append(kLineEnd);
-    }
+    AppendCardText(page.CardLines[static_cast<std::size_t>(card - 1)], kLineBreakAndEnd, deck);
     // The targets are worked out only now: when one fails, the card's text is
     // already in the deck and its link line is not.
     const Text back = BackTarget(page, card);
     const Text next = NextTarget(page, card);
     deck.append(kTextClose).append(kLineEnd);
-    // A target names a file by the base name as it is: nothing in it is markup.
     deck.append(kLinksOpen);
-    AppendLiteralAttributeText(back, deck);
+    AppendLinkTarget(back, deck);
     deck.append(kLinksMiddle);
-    AppendLiteralAttributeText(next, deck);
+    AppendLinkTarget(next, deck);
     deck.append(kLinksClose);
     deck.append(kLineEnd);
     deck.append(kCardClose);
@@ -78,7 +74,7 @@ std::size_t DeckSize(const PageInputs& page) {
     for (const auto& lines : page.CardLines) {
         size += 256 + page.Title.size() + 2 * page.BaseName.size();
         for (const Text& line : lines)
-            size += line.size() + kLineBreak.size() + kLineEnd.size();
+            size += line.size() + kLineBreakAndEnd.size();
     }
     return size;
 }

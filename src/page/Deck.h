@@ -12,13 +12,13 @@ inline constexpr char kDtdSystemId[] = "http://www.wapforum.org/DTD/wml_1.1.xml"
 // for each of the page's CardCount cards, each closed by its two navigation
 // links; lines separated by CR LF and none after the closing "</wml>".
 //
-// The author, the title and the card lines are written as typed, markup
-// included, except for what can never be intended markup, which is escaped
-// (see Escaping.h); the base name in the link targets is escaped whole, as the
-// file name it is. So a deck whose texts hold no markup of their own is
-// well-formed XML. A character XML forbids stands as a space: the window's
-// fields never hold one. Text that is not valid in its code page goes through
-// as it is, and writing the page file refuses it.
+// The author, the title and the card lines keep the markup typed on purpose
+// that is well-formed where it stands, and everything else in them is written
+// as text (see Escaping.h); a link target names its file whatever the base name
+// holds (see NavigationLinks.h). So the deck is well-formed XML whatever the
+// texts hold, as long as they are valid in their code page: text that is not
+// goes through as it is, and writing the page file refuses it. A character XML
+// forbids stands as a space: the window's fields never hold one.
 //
 // Throws CompositionError when a link target needs IndexText as a number and it
 // is not one. The deck then stops where that happened: `deckText` keeps the

@@ -6,10 +6,31 @@ namespace leafcraft {
 
 namespace {
 
-const char kDeckExtension[] = ".wml";
 const char kCardFragment[] = "#card";
 
 Text CardOfThisDeck(int card) { return kCardFragment + std::to_string(card); }
+
+// The base name as it stands in a URI path.
+Text InLinkPath(const Text& baseName) {
+    Text path;
+    path.reserve(baseName.size());
+    for (const char c : baseName) {
+        switch (c) {
+        case '%':
+            path += "%25";
+            break;
+        case '#':
+            path += "%23";
+            break;
+        case '?':
+            path += "%3F";
+            break;
+        default:
+            path += c;
+        }
+    }
+    return path;
+}
 
 } // namespace
 
@@ -29,18 +50,18 @@ int PageNumber(const Text& indexText) {
 Text BackTarget(const PageInputs& page, int card) {
     if (card != 1)
         return CardOfThisDeck(card - 1);
-    const Text lastCardThere = kDeckExtension + CardOfThisDeck(page.CardCount);
+    const Text lastCardThere = kPageExtension + CardOfThisDeck(page.CardCount);
     if (page.IndexValue == 0)
-        return page.BaseName + lastCardThere;
-    return page.BaseName + std::to_string(static_cast<long long>(PageNumber(page.IndexText)) - 1) +
-           lastCardThere;
+        return InLinkPath(page.BaseName) + lastCardThere;
+    return InLinkPath(page.BaseName) +
+           std::to_string(static_cast<long long>(PageNumber(page.IndexText)) - 1) + lastCardThere;
 }
 
 Text NextTarget(const PageInputs& page, int card) {
     if (card != page.CardCount)
         return CardOfThisDeck(card + 1);
-    return page.BaseName + std::to_string(static_cast<long long>(PageNumber(page.IndexText)) + 1) +
-           kDeckExtension;
+    return InLinkPath(page.BaseName) +
+           std::to_string(static_cast<long long>(PageNumber(page.IndexText)) + 1) + kPageExtension;
 }
 
 } // namespace leafcraft

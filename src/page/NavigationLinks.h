@@ -17,6 +17,13 @@ public:
 // empty text included, and for a number out of the range of int.
 int PageNumber(const Text& indexText);
 
+// A link target is a URI reference relative to the page's own deck: "#card"
+// and a card number, or the file name of a deck, optionally followed by one.
+// In the file name the base name stands character for character except for
+// "%", "#" and "?", which are percent-encoded ("%25", "%23", "%3F"), so that
+// the target, decoded, names the file as it is called and not a fragment or
+// query of another.
+
 // The target of the back link at the foot of card `card` (1 to CardCount):
 // the previous card, or the last card of the previous page, or for card 1 of
 // page 0 the last card of the deck named by the base name alone.

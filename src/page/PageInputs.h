@@ -10,6 +10,9 @@ inline constexpr int kFewestCards = 2;
 inline constexpr int kMostCards = 3;
 inline constexpr int kStartCardCount = 3;
 
+// The extension of every page file, which the links between pages name too.
+inline constexpr char kPageExtension[] = ".wml";
+
 // Every text is 8-bit text in the user's narrow code page, exactly as the
 // window held it: nothing is trimmed, escaped or checked.
 using Text = std::string;

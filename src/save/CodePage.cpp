@@ -1,5 +1,7 @@
 #include "save/CodePage.h"
 
+#include "page/NarrowText.h"
+
 #include <QString>
 #include <QStringDecoder>
 
@@ -17,10 +19,8 @@ QStringDecoder DecoderFor(CodePage codePage) {
 } // namespace
 
 bool IsUtf8(CodePage codePage) {
-#ifndef _WIN32
     if (codePage.empty())
-        return true; // Qt takes local 8-bit text as UTF-8 on every Unix
-#endif
+        return kNarrowTextIsUtf8;
     return QByteArrayView(codePage.data(), static_cast<qsizetype>(codePage.size()))
                .compare("UTF-8", Qt::CaseInsensitive) == 0;
 }

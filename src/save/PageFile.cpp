@@ -26,7 +26,6 @@ namespace leafcraft {
 
 namespace {
 
-const char kPageExtension[] = ".wml";
 const char kNotValidText[] = "the page is not valid text in its code page";
 
 #ifdef _WIN32

@@ -4,9 +4,6 @@
 
 namespace leafcraft {
 
-// The caption of every message box the program shows.
-inline constexpr char kApplicationTitle[] = "Leafcraft";
-
 // Shown when a page could not be composed.
 inline constexpr char kCompositionErrorText[] = "Ошибка создания страницы!";
 // Shown when a page file could not be written.

@@ -1,5 +1,6 @@
 #include "page/Deck.h"
 
+#include "support/WmlCheck.h"
 #include "support/XmlCheck.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace leafcraft {
 namespace {
@@ -117,42 +119,95 @@ Text InDeck(Field field, const Text& written) {
     return {};
 }
 
+// Whether the deck holds elements of the user's own, which the document type
+// the tests validate against does not declare.
+bool KeepsTypedElements(const Text& written) {
+    for (std::size_t at = written.find('<'); at != Text::npos; at = written.find('<', at + 1)) {
+        const char next = at + 1 < written.size() ? written[at + 1] : '\0';
+        if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '_' ||
+            next == '/')
+            return true;
+    }
+    return false;
+}
+
 TEST(ComposeDeck, EscapesWhatCanNeverBeMarkupAndKeepsWhatWasTypedAsMarkup) {
     // clang-format off
     const Hostile cases[] = {
         // Plain prose: written as it is where nothing in it can break the deck.
-        {Field::Author, "O'Neil > 3 @ 5% #1 [x] {y} $5 ]]>", "O'Neil > 3 @ 5% #1 [x] {y} $5 ]]>"},
+        {Field::Author, "O'Neil > 3 @ 5% #1 [x] {y} ]]>", "O'Neil > 3 @ 5% #1 [x] {y} ]]>"},
         {Field::CardLine, "O'Neil > 3 @ 5% #1 [x] {y} \"q\"", "O'Neil > 3 @ 5% #1 [x] {y} \"q\""},
         // Attribute values hold no markup: "<" and "\"" always, "&" unless a reference.
         {Field::Author, "Fish & chips", "Fish &amp; chips"},
         {Field::Author, "Tom <tj@x.org>", "Tom &lt;tj@x.org>"},
         {Field::Title, "the \"best\" <b>1</b>", "the &quot;best&quot; &lt;b>1&lt;/b>"},
-        {Field::Title, "AT&amp;T&nbsp;&#169;&#xA9;&shy;", "AT&amp;T&nbsp;&#169;&#xA9;&shy;"},
+        {Field::Title, "AT&amp;T&nbsp;&#169;&#xA9;&shy;&lt;&gt;&quot;&apos;",
+                       "AT&amp;T&nbsp;&#169;&#xA9;&shy;&lt;&gt;&quot;&apos;"},
+        // A parser reads a bare tab in an attribute as a blank.
+        {Field::Title, "a\tb", "a&#9;b"},
         // Only a reference to a character XML allows is one.
         {Field::Title, "&#0; &#xD800; &#x110000; &#99999999999; &#X41; &1a; &a b; &;",
                        "&amp;#0; &amp;#xD800; &amp;#x110000; &amp;#99999999999; &amp;#X41; "
                        "&amp;1a; &amp;a b; &amp;;"},
-        // The title and the card text take WML variables; a lone dollar is doubled.
+        // Only the entities WML defines are references; any other name is text.
+        {Field::CardLine, "&copy; 2024", "&amp;copy; 2024"},
+        {Field::CardLine, "&foo;", "&amp;foo;"},
+        {Field::CardLine, "salt&pepper; oil", "salt&amp;pepper; oil"},
+        {Field::CardLine, "&AMP; &Amp; &nbsp &nbsp;", "&amp;AMP; &amp;Amp; &amp;nbsp &nbsp;"},
+        {Field::Author, "&copy; 2024", "&amp;copy; 2024"},
+        {Field::Title, "&foo; &amp;", "&amp;foo; &amp;"},
+        // WML reads variables in text and in every attribute value; only "$$" and the
+        // explicit "$(name)" forms stay, any other dollar is doubled.
         {Field::Title, "$5 $$ $name $(name) $(n_1:E) $(5) $(x:q) $(x $",
-                       "$$5 $$ $name $(name) $(n_1:E) $$(5) $$(x:q) $$(x $$"},
+                       "$$5 $$ $$name $(name) $(n_1:E) $$(5) $$(x:q) $$(x $$"},
         {Field::CardLine, "Price: $5, $$5, $total $(total:unesc).",
-                          "Price: $$5, $$5, $total $(total:unesc)."},
+                          "Price: $$5, $$5, $$total $(total:unesc)."},
+        {Field::CardLine, "Price in $USD", "Price in $$USD"},
+        {Field::Author, "$5 off $$ $(a:noesc)", "$$5 off $$ $(a:noesc)"},
         // Card text: markup typed on purpose stays, prose around it is escaped.
         {Field::CardLine, "Fish & chips <b>now</b> &amp; &nbsp;", "Fish &amp; chips <b>now</b> &amp; &nbsp;"},
         {Field::CardLine, "1 < 2, 3 <= 4, a<>b, </3, <!, <!-x, <? , <",
                           "1 &lt; 2, 3 &lt;= 4, a&lt;>b, &lt;/3, &lt;!, &lt;!-x, &lt;? , &lt;"},
-        {Field::CardLine, "<a href=\"x.wml?a=1&b=2\">go</a>", "<a href=\"x.wml?a=1&amp;b=2\">go</a>"},
-        {Field::CardLine, "a]]>b <!-- note --> <?wap x?> <![CDATA[1 & 2 < 3 $ ]]> & $",
-                          "a]]&gt;b <!-- note --> <?wap x?> <![CDATA[1 & 2 < 3 $ ]]> &amp; $$"},
+        {Field::CardLine, "<a href=\"x.wml?a=1&b=2&$c\">go</a>",
+                          "<a href=\"x.wml?a=1&amp;b=2&amp;$$c\">go</a>"},
+        {Field::CardLine, "<br/> <br /> <img alt='a \"b\"' src=\"i.wbmp\"/> <i  >x</i >",
+                          "<br/> <br /> <img alt='a \"b\"' src=\"i.wbmp\"/> <i  >x</i >"},
+        {Field::CardLine, "a]]>b <!-- a & $b --> <?wap x?> <?y?> <![CDATA[1 & 2 < 3 $ ]]> & $",
+                          "a]]&gt;b <!-- a & $b --> <?wap x?> <?y?> <![CDATA[1 & 2 < 3 $$ ]]> &amp; $$"},
+        // A "<" that begins no well-formed markup is text.
+        {Field::CardLine, "a<b", "a&lt;b"},
+        {Field::CardLine, "if x <y then z", "if x &lt;y then z"},
+        {Field::CardLine, "see <http://x.org>", "see &lt;http://x.org>"},
+        {Field::CardLine, "<!-- x", "&lt;!-- x"},
+        {Field::CardLine, "<!Note> read", "&lt;!Note> read"},
+        {Field::CardLine, "<!-- a -- b --> <!---> <!-- c --->",
+                          "&lt;!-- a -- b --> &lt;!---> &lt;!-- c --->"},
+        {Field::CardLine, "<?xml version=\"1.0\"?> <?XmL x?> <?a:b?> <?wap", 
+                          "&lt;?xml version=\"1.0\"?> &lt;?XmL x?> &lt;?a:b?> &lt;?wap"},
+        {Field::CardLine, "<![CDATA[x <i/>", "&lt;![CDATA[x <i/>"},
+        {Field::CardLine, "<a x=\"1\"y=\"2\"/> <a x=1/> <a x=\"<\"/> <a:b/> <Ж/>",
+                          "&lt;a x=\"1\"y=\"2\"/> &lt;a x=1/> &lt;a x=\"&lt;\"/> &lt;a:b/> &lt;Ж/>"},
+        // A card whose tags do not balance has every tag written as text; the
+        // comments, processing instructions and CDATA sections stay.
+        {Field::CardLine, "one<br>two", "one&lt;br>two"},
+        {Field::CardLine, "<b>x", "&lt;b>x"},
+        {Field::CardLine, "x</b>", "x&lt;/b>"},
+        {Field::CardLine, "<b><i>x</b></i> <br/> <!--c--> <![CDATA[<]]>",
+                          "&lt;b>&lt;i>x&lt;/b>&lt;/i> &lt;br/> <!--c--> <![CDATA[<]]>"},
+        {Field::CardLine, "<a href=\"1\" href=\"2\">x</a>", "&lt;a href=\"1\" href=\"2\">x&lt;/a>"},
         // A character XML forbids stands as a space, which joins nothing; tab stays.
-        {Field::Author, std::string("a\x01" "b\x1F\tc\0d", 8), "a b \tc d"},
+        {Field::Author, std::string("a\x01" "b\x1F\tc\0d", 8), "a b &#9;c d"},
         {Field::CardLine, "x\xEF\xBF\xBEy\xEF\xBF\xBF\x7F", "x y \x7F"},
         {Field::CardLine, "<\x01" "b>]]\x02>&\x03" "amp;", "&lt; b>]] >&amp; amp;"},
         // The base name is a file name in the links: nothing in it is markup.
         {Field::BaseName, "a&b<\"$x", "a&amp;b&lt;&quot;$$x"},
-        {Field::BaseName, "&amp;", "&amp;amp;"},
+        {Field::BaseName, "&amp; $(x)", "&amp;amp; $$(x)"},
         // A parser reads a bare tab in an attribute as a blank, which names another file.
         {Field::BaseName, "a\tb", "a&#9;b"},
+        // "#", "?" and "%" would end the file name or stand for another character.
+        {Field::BaseName, "a#b", "a%23b"},
+        {Field::BaseName, "q?x", "q%3Fx"},
+        {Field::BaseName, "%41 100%", "%2541 100%25"},
     };
     // clang-format on
     for (const Hostile& c : cases) {
@@ -175,6 +230,40 @@ TEST(ComposeDeck, EscapesWhatCanNeverBeMarkupAndKeepsWhatWasTypedAsMarkup) {
         const Text deck = ComposeDeck(page);
         EXPECT_NE(deck.find(InDeck(c.field, c.written)), Text::npos) << deck;
         EXPECT_EQ(test::XmlError(deck), std::nullopt) << deck;
+        EXPECT_EQ(test::WmlWellFormednessError(deck), std::nullopt) << deck;
+        if (!KeepsTypedElements(c.written)) {
+            EXPECT_EQ(test::WmlValidityError(deck), std::nullopt) << deck;
+        }
+    }
+}
+
+TEST(ComposeDeck, TagsBalanceAcrossTheLinesOfACardAndNotAcrossCards) {
+    PageInputs page = ForecastPage();
+    page.CardLines = {{"<b>Sale", "today</b> $5"}, {"<i>open", "</i> <u>shut"}};
+    const Text deck = ComposeDeck(page);
+    EXPECT_NE(deck.find("<p align=\"left\"><b>Sale<br/>\r\ntoday</b> $$5<br/>\r\n</p>"), Text::npos)
+        << deck;
+    // The second card leaves <u> open: none of its tags is markup.
+    EXPECT_NE(deck.find("<p align=\"left\">&lt;i>open<br/>\r\n&lt;/i> &lt;u>shut<br/>\r\n</p>"),
+              Text::npos)
+        << deck;
+    EXPECT_EQ(test::XmlError(deck), std::nullopt) << deck;
+    EXPECT_EQ(test::WmlWellFormednessError(deck), std::nullopt) << deck;
+}
+
+TEST(ComposeDeck, TheDocumentTypeOfTheTestsRefusesWhatWmlRefuses) {
+    // The validity check must be able to fail: an element WML does not have,
+    // an entity it does not define, a card without its required link target.
+    Text deck = Fixture("forecast-page5.wml");
+    EXPECT_EQ(test::WmlValidityError(deck), std::nullopt);
+    for (const auto& [from, to] : {std::pair<Text, Text>{"Monday", "<blink>Monday</blink>"},
+                                   {"Monday", "&copy;Monday"},
+                                   {"<a href=\"#card1\">", "<a>"},
+                                   {"<p align=\"left\">", "<p align=\"justify\">"}}) {
+        SCOPED_TRACE(to);
+        Text broken = deck;
+        broken.replace(broken.find(from), from.size(), to);
+        EXPECT_NE(test::WmlValidityError(broken), std::nullopt) << broken;
     }
 }
 

@@ -52,10 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TargetRow{3, 10, 3, "#card2", "index11.wml"}));
 // clang-format on
 
-TEST(NavigationLinks, BaseNameStandsCharacterForCharacter) {
-    const PageInputs page = Page(2, 3, " my page&<%s>.wml ");
-    EXPECT_EQ(BackTarget(page, 1), " my page&<%s>.wml 2.wml#card2");
-    EXPECT_EQ(NextTarget(page, 2), " my page&<%s>.wml 4.wml");
+TEST(NavigationLinks, BaseNameStandsCharacterForCharacterButWhatEndsAFileName) {
+    const PageInputs page = Page(2, 3, " my page&<$s>.wml Ж ");
+    EXPECT_EQ(BackTarget(page, 1), " my page&<$s>.wml Ж 2.wml#card2");
+    EXPECT_EQ(NextTarget(page, 2), " my page&<$s>.wml Ж 4.wml");
+    // "#" would begin a fragment, "?" a query and "%" an encoded character.
+    const PageInputs odd = Page(2, 0, "a#b?c%41%");
+    EXPECT_EQ(BackTarget(odd, 1), "a%23b%3Fc%2541%25.wml#card2");
+    EXPECT_EQ(NextTarget(odd, 2), "a%23b%3Fc%2541%251.wml");
 }
 
 TEST(NavigationLinks, NumbersComeFromTheIndexTextAndZeroFromTheIndexValue) {

@@ -22,11 +22,9 @@ namespace {
 bool IsNameStart(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
 }
-bool IsNameCharacter(unsigned char c) {
-    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
-}
 
-// Whether a reference ("&name;", "&#digits;" or "&#xhex;") begins at `at`, an "&".
+// Whether a reference that WML knows begins at `at`, an "&": one of the
+// entities WML defines, or a character reference ("&#digits;", "&#xhex;").
 bool ReferenceAt(std::string_view text, std::size_t at) {
     const auto byte = [&](std::size_t k) {
         return at + k < text.size() ? static_cast<unsigned char>(text[at + k]) : 0;
@@ -42,11 +40,10 @@ bool ReferenceAt(std::string_view text, std::size_t at) {
         }
         return k > 2 && byte(k) == ';';
     }
-    if (!IsNameStart(byte(1)))
-        return false;
-    for (k = 2; IsNameCharacter(byte(k)); ++k) {
-    }
-    return byte(k) == ';';
+    for (const std::string_view name : {"amp;", "lt;", "gt;", "quot;", "apos;", "nbsp;", "shy;"})
+        if (text.substr(at + 1, name.size()) == name)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -54,9 +51,12 @@ bool ReferenceAt(std::string_view text, std::size_t at) {
 bool HoldsMarkup(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-        if (text[i] == '<' && (IsNameStart(next) || next == '/' || next == '!' || next == '?'))
+        if (text[i] == '<' && (IsNameStart(next) || next == '/' || next == '!' || next == '?') &&
+            text.find('>', i) != std::string_view::npos)
             return true;
         if (text[i] == '&' && ReferenceAt(text, i))
+            return true;
+        if (text[i] == '$' && next == '(' && text.find(')', i) != std::string_view::npos)
             return true;
     }
     return false;

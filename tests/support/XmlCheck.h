@@ -13,10 +13,13 @@ namespace leafcraft::test {
 // "&nbsp;", are taken as they stand.
 std::optional<std::string> XmlError(std::string_view utf8);
 
-// Whether text holds markup of its own: a "<" that can begin a tag, comment,
-// declaration or processing instruction (a letter, "/", "!" or "?" after it),
-// or an "&" that begins a character or entity reference ("&name;", "&#digits;",
-// "&#xhex;"). Any byte above ASCII counts as a letter of a name.
+// Whether text may hold markup of its own that a deck keeps: a "<" that can
+// begin a tag, comment, declaration or processing instruction (a letter, "/",
+// "!" or "?" after it) with a ">" somewhere after it; an "&" that begins a
+// reference WML knows ("&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&nbsp;",
+// "&shy;", "&#digits;", "&#xhex;"); or a "$(" with a ")" after it. Any byte
+// above ASCII counts as a letter of a name. Text without any of these reads
+// back from a deck as typed, "$$" as "$".
 bool HoldsMarkup(std::string_view text);
 
 } // namespace leafcraft::test

@@ -29,8 +29,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 QTranslator* InstallQtTranslation(const QString& folder) {
-    auto translation =
-        std::make_unique<TQtTranslationWithFileTypes>(QCoreApplication::instance());
+    auto translation = std::make_unique<TQtTranslationWithFileTypes>(QCoreApplication::instance());
     if (!translation->load(QStringLiteral("qtbase_ru"), folder))
         return nullptr;
     QCoreApplication::installTranslator(translation.get());

@@ -1,9 +1,8 @@
 #include "ui/app/Application.h"
 #include "ui/app/CommandLine.h"
 #include "ui/window/Main.h"
+#include "ui/window/MessageBoxes.h"
 #include "ui/window/Placement.h"
-
-#include "save/SaveMessages.h"
 
 #include <optional>
 #include <string_view>

@@ -1,11 +1,9 @@
 #include "ui/look/Icons.h"
 
-#include <QIconEngine>
-#include <QPainter>
+#include "ui/platform/DeferredIcon.h"
+
 #include <QSize>
 #include <QString>
-
-#include <memory>
 
 // The images live in resources/resources.qrc, compiled into this static library.
 // Qt registers such resources only when asked to, and the request has to be made
@@ -55,52 +53,14 @@ QIcon LoadApplicationIcon() {
     return icon;
 }
 
-// Qt decodes every image of an icon as soon as it is added; the application
-// icon's eight images would all be decoded at start-up, before the window is
-// shown, though most platforms draw one size or none. This engine knows the
-// sizes without the images and loads the icon the first time it is drawn.
-class DeferredIconEngine : public QIconEngine {
-public:
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return icon().pixmap(size, 1.0, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
-                         qreal scale) override {
-        return icon().pixmap(size, scale, mode, state);
-    }
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
-               QIcon::State state) override {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return icon().actualSize(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-        if (mode != QIcon::Normal || state != QIcon::Off)
-            return {};
-        QList<QSize> sizes;
-        for (const int size : kApplicationIconSizes)
-            sizes.append(QSize(size, size));
-        return sizes;
-    }
-    QString key() const override { return QStringLiteral("leafcraft-deferred"); }
-    QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
-
-private:
-    const QIcon& icon() {
-        if (!loaded_)
-            loaded_ = std::make_shared<QIcon>(LoadApplicationIcon());
-        return *loaded_;
-    }
-
-    std::shared_ptr<QIcon> loaded_;
-};
-
 } // namespace
 
 QIcon ApplicationIcon() {
     EnsureResources();
-    return QIcon(new DeferredIconEngine);
+    QList<QSize> sizes;
+    for (const int size : kApplicationIconSizes)
+        sizes.append(QSize(size, size));
+    return DeferredIcon(LoadApplicationIcon, sizes);
 }
 
 QIcon SaveGlyph() { return ThemeGlyph(QStringLiteral("document-save"), QStringLiteral("save")); }

@@ -2,7 +2,8 @@
 
 #include "ui/widgets/FieldText.h"
 
-#include <QAction>
+#include "ui/platform/ContextMenuPaste.h"
+
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -65,16 +66,7 @@ void TLineEdit::contextMenuEvent(QContextMenuEvent* event) {
     if (menu == nullptr)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    // The standard menu's Paste calls QLineEdit::paste, which would take every
-    // line. Qt has wired it by name or by member pointer, depending on the
-    // version; whichever connection comes off marks the action to rewire.
-    for (QAction* action : menu->actions()) {
-        const bool wasPaste = disconnect(action, &QAction::triggered, this, &QLineEdit::paste) ||
-                              disconnect(action, SIGNAL(triggered()), this, SLOT(paste()));
-        if (wasPaste)
-            connect(action, &QAction::triggered, this,
-                    [this] { pasteFirstLine(QClipboard::Clipboard); });
-    }
+    RoutePasteItem(*menu, *this, [this] { pasteFirstLine(QClipboard::Clipboard); });
     menu->popup(event->globalPos());
 }
 

@@ -1,12 +1,14 @@
 #include "ui/window/Main.h"
 
-#include "ui/widgets/CardMemo.h"
-#include "ui/widgets/DirectoryEdit.h"
 #include "ui/look/GroupBoxStyle.h"
 #include "ui/look/Icons.h"
+#include "ui/platform/PendingResize.h"
+#include "ui/widgets/CardLines.h"
+#include "ui/widgets/CardMemo.h"
+#include "ui/widgets/DirectoryEdit.h"
 #include "ui/widgets/LineEdit.h"
-#include "ui/window/MessageBoxes.h"
 #include "ui/widgets/SpinEdit.h"
+#include "ui/window/MessageBoxes.h"
 
 #include "page/Deck.h"
 #include "save/PageFile.h"
@@ -51,7 +53,6 @@ constexpr char kExitCaption[] = "Выход";
 constexpr char kWorkDirCaption[] = " Рабочий каталог ";
 constexpr char kFileNameCaption[] = " Имя файла ";
 constexpr char kStartBaseName[] = "index";
-constexpr char kExtensionCaption[] = ".wml";
 constexpr char kStatusLine[] = "Страницы WML 1.1 для WAP-телефонов";
 
 // What a screen reader calls the controls whose captions do not say what they hold.
@@ -84,12 +85,12 @@ Text ToText(const QString& text) { return text.toLocal8Bit().toStdString(); }
 // again, for a conversion per line costs more than the conversion itself. A
 // line feed is one byte in every code page and never part of another
 // character, and no line holds one: the text box makes a new block of it.
-std::vector<Text> CardLinesText(TCardMemo& memo) {
-    const QString joined = memo.joinedLines(QChar('\n'));
+std::vector<Text> CardLinesText(const QPlainTextEdit& box) {
+    const QString joined = JoinedCardLines(box, QChar('\n'));
     std::vector<Text> texts;
     if (joined.isEmpty()) {
         // No line, or one empty line; only the line list can tell which.
-        for (const QString& line : memo.lineList())
+        for (const QString& line : CardLineList(box))
             texts.push_back(ToText(line));
         return texts;
     }
@@ -174,6 +175,8 @@ TMainFrame::TMainFrame(QWidget* parent)
         (*memos[i])->setObjectName(Tr(kCardTextName) + QString::number(i + 1));
         (*memos[i])->setGeometry(at.rect(12, 12, 209, 141));
         (*memos[i])->setAccessibleName(Tr(kCardTextNames[i]));
+        // The cards on tabs not yet opened wrap their lines as they will show them.
+        DeliverPendingResize(**memos[i]);
         tcCards->addTab(*sheets[i], Tr(kCardCaptions[i]));
     }
     tcCards->setCurrentIndex(0);
@@ -214,7 +217,7 @@ TMainFrame::TMainFrame(QWidget* parent)
     edtWorkDir->setAccessibleName(Tr(kWorkDirName));
     edtFileName->setAccessibleName(Tr(kBaseNameName));
     spinIndex->setAccessibleName(Tr(kIndexName));
-    lblWml = Make<QLabel>(gbFileName, "lblWml", at.rect(128, 19, 26, 13), Tr(kExtensionCaption));
+    lblWml = Make<QLabel>(gbFileName, "lblWml", at.rect(128, 19, 26, 13), Tr(kPageExtension));
     lblWml->setFont(BoldFont(dialogFont));
     // The label takes the width its text needs in the font it really gets.
     lblWml->resize(std::max(lblWml->width(), lblWml->sizeHint().width()), lblWml->height());
@@ -373,8 +376,9 @@ PageInputs GatherPageInputs(const TMainFrame& window) {
     page.Title = ToText(window.edtTitle->text());
     page.CardCount = CardCount;
     for (int card = 1; card <= page.CardCount; ++card) {
-        auto* memo = window.findChild<TCardMemo*>(Tr(kCardTextName) + QString::number(card));
-        page.CardLines.push_back(CardLinesText(*memo));
+        const auto* box =
+            window.findChild<const TCardMemo*>(Tr(kCardTextName) + QString::number(card));
+        page.CardLines.push_back(CardLinesText(*box));
     }
     page.BaseName = ToText(window.edtFileName->text());
     page.IndexValue = window.spinIndex->value();

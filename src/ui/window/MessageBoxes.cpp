@@ -1,7 +1,5 @@
 #include "ui/window/MessageBoxes.h"
 
-#include "save/SaveMessages.h"
-
 #include <QMessageBox>
 #include <QPushButton>
 

@@ -5,6 +5,10 @@ class QWidget;
 
 namespace leafcraft {
 
+// The program's title: the caption of every message box, and the name under
+// which the desktop shows the program.
+inline constexpr char kApplicationTitle[] = "Leafcraft";
+
 // Every box shows its text as plain text: what it quotes, such as a path,
 // appears exactly as written.
 

@@ -1,8 +1,8 @@
 #include "PickerInWindow.h"
 
+#include "support/TempDir.h"
 #include "ui/platform/DialogState.h"
 #include "ui/widgets/DirectoryEdit.h"
-#include "support/TempDir.h"
 
 #include <QDateTime>
 #include <QDir>

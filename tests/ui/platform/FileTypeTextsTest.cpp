@@ -1,7 +1,7 @@
 #include "PickerInWindow.h"
 
-#include "ui/app/Application.h"
 #include "support/TempDir.h"
+#include "ui/app/Application.h"
 
 #include <QDir>
 #include <QLibraryInfo>
@@ -23,11 +23,11 @@ TEST(FileTypeTexts, ThePickerNamesFoldersAndColumnsInRussian) {
     QStringList header;
     QStringList row;
     test::ShownMainWindow window;
-    ASSERT_TRUE(test::UsePicker(*window, QString::fromStdString(temp.path()),
-                                [&](QFileDialog& picker) {
-                                    header = test::PickerHeader(picker);
-                                    row = test::PickerRow(picker, QStringLiteral("pages"));
-                                }));
+    ASSERT_TRUE(
+        test::UsePicker(*window, QString::fromStdString(temp.path()), [&](QFileDialog& picker) {
+            header = test::PickerHeader(picker);
+            row = test::PickerRow(picker, QStringLiteral("pages"));
+        }));
     EXPECT_EQ(header, QStringList({"Имя", "Размер", "Тип", "Дата изменения"}));
     ASSERT_EQ(row.size(), 4);
     EXPECT_EQ(row[0], "pages");

@@ -24,7 +24,8 @@ protected:
         ASSERT_EQ(QLocale().language(), QLocale::Russian);
         ASSERT_TRUE(QDir().mkpath(folder));
         const QDateTime changed(QDate(2026, 3, 5), QTime(14, 7));
-        const timespec times[2] = {{changed.toSecsSinceEpoch(), 0}, {changed.toSecsSinceEpoch(), 0}};
+        const timespec times[2] = {{changed.toSecsSinceEpoch(), 0},
+                                   {changed.toSecsSinceEpoch(), 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, folder.toLocal8Bit().constData(), times, 0), 0);
     }
 
@@ -35,10 +36,10 @@ protected:
 TEST_F(PickerDates, ThePickerShowsDatesAsInRussia) {
     QStringList row;
     test::ShownMainWindow window;
-    ASSERT_TRUE(test::UsePicker(*window, QString::fromStdString(temp.path()),
-                                [&](QFileDialog& picker) {
-                                    row = test::PickerRow(picker, QStringLiteral("pages"));
-                                }));
+    ASSERT_TRUE(
+        test::UsePicker(*window, QString::fromStdString(temp.path()), [&](QFileDialog& picker) {
+            row = test::PickerRow(picker, QStringLiteral("pages"));
+        }));
     ASSERT_EQ(row.size(), 4);
     EXPECT_EQ(row[3], "05.03.2026 14:07");
 }
@@ -54,9 +55,9 @@ TEST_F(PickerDates, QtsFileModelStillFollowsTheSystemLocale) {
         return entry.isValid() && !entry.data().toString().isEmpty();
     }));
     EXPECT_NE(entry.data().toString(), "05.03.2026 14:07");
-    EXPECT_EQ(entry.data().toString(), QLocale::system().toString(
-                                           QDateTime(QDate(2026, 3, 5), QTime(14, 7)),
-                                           QLocale::ShortFormat));
+    EXPECT_EQ(entry.data().toString(),
+              QLocale::system().toString(QDateTime(QDate(2026, 3, 5), QTime(14, 7)),
+                                         QLocale::ShortFormat));
 }
 
 } // namespace

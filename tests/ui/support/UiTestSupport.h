@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/widgets/CardMemo.h"
 #include "ui/window/Main.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+
+#include <gtest/gtest.h>
 
 #include <deque>
 #include <memory>
@@ -68,6 +71,21 @@ void TypeText(const QString& text);
 
 // A shown, active main window on a fresh card-count setting.
 std::unique_ptr<TMainFrame> ShowMainWindow();
+
+// A test with the main window shown and the focus in the first card's text.
+class CardTextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = ShowMainWindow();
+        window->memText1->setFocus();
+    }
+    void TearDown() override {
+        MainFrame = nullptr;
+        window.reset();
+    }
+
+    std::unique_ptr<TMainFrame> window;
+};
 
 // While alive, the process's file accesses are checked as the unprivileged
 // user "nobody" when the tests run as root (root ignores file modes).

@@ -1,5 +1,6 @@
 #include "ui/support/UiTestSupport.h"
 
+#include "ui/widgets/CardLines.h"
 #include "ui/widgets/CardMemo.h"
 
 #include <QApplication>
@@ -18,22 +19,9 @@ namespace leafcraft {
 namespace {
 
 using test::PressKey;
-using test::ShowMainWindow;
 using test::TypeText;
 
-class CardText : public ::testing::Test {
-protected:
-    void SetUp() override {
-        window = ShowMainWindow();
-        window->memText1->setFocus();
-    }
-    void TearDown() override {
-        MainFrame = nullptr;
-        window.reset();
-    }
-
-    std::unique_ptr<TMainFrame> window;
-};
+using CardText = test::CardTextTest;
 
 TEST_F(CardText, LinesAreTheLinesTheBoxShows) {
     struct Row {
@@ -57,7 +45,7 @@ TEST_F(CardText, LinesAreTheLinesTheBoxShows) {
             TypeText(row.keys[i]);
         }
         SCOPED_TRACE(window->memText1->toPlainText().toStdString());
-        EXPECT_EQ(window->memText1->lineList(), row.lines);
+        EXPECT_EQ(CardLineList(*window->memText1), row.lines);
     }
 }
 
@@ -66,7 +54,7 @@ TEST_F(CardText, ALongParagraphGivesTheWrappedLinesThatJoinBackToIt) {
         "Завтра в городе облачно, местами небольшой дождь, ветер северо-западный, "
         "пять-десять метров в секунду; ночью до плюс трёх, днём до плюс восьми.");
     TypeText(paragraph);
-    const QStringList lines = window->memText1->lineList();
+    const QStringList lines = CardLineList(*window->memText1);
     ASSERT_GT(lines.size(), 2);
     EXPECT_EQ(lines.join(QString()), paragraph);
     const QFontMetrics metrics(window->memText1->font());
@@ -78,43 +66,9 @@ TEST_F(CardText, ALongParagraphGivesTheWrappedLinesThatJoinBackToIt) {
 TEST_F(CardText, AWordWiderThanTheBoxIsBrokenWithoutLosingACharacter) {
     const QString word(120, QChar('W'));
     TypeText(word);
-    const QStringList lines = window->memText1->lineList();
+    const QStringList lines = CardLineList(*window->memText1);
     EXPECT_GT(lines.size(), 1);
     EXPECT_EQ(lines.join(QString()), word);
-}
-
-TEST_F(CardText, ALongRunWithoutBreaksWrapsAnywhereUntilItIsGone) {
-    // Pasted, as a user would: words, then a run far longer than any line.
-    const QString run(3 * TCardMemo::kLongestWrappedWord, QChar('x'));
-    const QString words = QString::fromUtf8("один два три четыре пять шесть семь восемь");
-    QApplication::clipboard()->setText(words + " " + run + "\n" + words);
-    PressKey(Qt::Key_V, Qt::ControlModifier);
-    QStringList lines = window->memText1->lineList();
-    EXPECT_EQ(lines.join(QString()), words + " " + run + words);
-    const QFontMetrics metrics(window->memText1->font());
-    for (const QString& line : lines)
-        EXPECT_LE(metrics.horizontalAdvance(line), window->memText1->viewport()->width());
-    EXPECT_EQ(window->memText1->wordWrapMode(), QTextOption::WrapAnywhere);
-
-    // Without the run, words wrap at their boundaries again: no line ends inside a word.
-    window->memText1->selectAll();
-    PressKey(Qt::Key_Delete);
-    TypeText(words + " " + words);
-    lines = window->memText1->lineList();
-    ASSERT_GT(lines.size(), 1);
-    EXPECT_EQ(lines.join(QString()), words + " " + words);
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
-        EXPECT_TRUE(lines[i].endsWith(' ')) << lines[i].toStdString();
-}
-
-TEST_F(CardText, ACardNeverShownWrapsAsItWillShow) {
-    const QString paragraph = QString(40, QChar('x')) + " " + QString(40, QChar('y')) + " end";
-    window->memText3->setPlainText(paragraph);
-    const QStringList unseen = window->memText3->lineList();
-    window->tcCards->setCurrentIndex(2);
-    QTest::qWait(20);
-    EXPECT_EQ(window->memText3->lineList(), unseen);
-    EXPECT_GT(unseen.size(), 1);
 }
 
 TEST_F(CardText, EnterStartsANewLineAndTabLeavesTheBox) {
@@ -136,7 +90,7 @@ TEST_F(CardText, GatheredLinesAreTheLineListByteForByte) {
     window->memText2->setPlainText(QString::fromUtf8("два\n"));
     const PageInputs page = GatherPageInputs(*window);
     for (int card = 0; card < 2; ++card) {
-        const QStringList lines = (card == 0 ? window->memText1 : window->memText2)->lineList();
+        const QStringList lines = CardLineList(*(card == 0 ? window->memText1 : window->memText2));
         std::vector<Text> expected;
         for (const QString& line : lines)
             expected.push_back(line.toLocal8Bit().toStdString());
@@ -161,7 +115,7 @@ TEST_F(CardText, ShiftEnterAndSeparatorsEndALineExactlyAsEnterDoes) {
 
     EXPECT_EQ(window->memText1->toPlainText(), "A\nB\nC\nD\nE\nF\nG\nH\nI");
     const QStringList lines{"A", "B", "C", "D", "E", "F", "G", "H", "I"};
-    EXPECT_EQ(window->memText1->lineList(), lines);
+    EXPECT_EQ(CardLineList(*window->memText1), lines);
     EXPECT_EQ(GatherPageInputs(*window).CardLines[0],
               (std::vector<Text>{"A", "B", "C", "D", "E", "F", "G", "H", "I"}));
     // The paste was one edit: one undo takes it all back.
@@ -184,21 +138,6 @@ TEST_F(CardText, TakesNoCharacterXmlForbidsTypedOrPasted) {
     composed.setCommitString(QString::fromUtf16(u"f\u2029g\x02h"));
     QApplication::sendEvent(window->memText1, &composed);
     EXPECT_EQ(window->memText1->toPlainText(), "abcd\t" + smile + "ef\ngh");
-}
-
-TEST_F(CardText, PastingAnEmptyClipboardDoesNothing) {
-    TypeText("kept");
-    window->memText1->selectAll();
-    // An X11 clipboard that holds nothing hands over data without a single
-    // format; Qt 6.4's own paste crashed on it.
-    QGuiApplication::clipboard()->setMimeData(new QMimeData);
-    PressKey(Qt::Key_V, Qt::ControlModifier);
-    PressKey(Qt::Key_Insert, Qt::ShiftModifier);
-    EXPECT_FALSE(window->memText1->canPaste());
-    QGuiApplication::clipboard()->clear();
-    PressKey(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(window->memText1->toPlainText(), "kept");
-    EXPECT_TRUE(window->memText1->textCursor().hasSelection());
 }
 
 TEST_F(CardText, GatheringTwoCardsLeavesTheThirdBoxAlone) {

@@ -580,7 +580,9 @@ TEST_F(MainWindow, ExitClosesTheWindowWithoutAQuestion) {
     window->memText1->setPlainText("unsaved");
     test::MessageBoxAnswerer boxes;
     QTest::mouseClick(window->btnExit, Qt::LeftButton);
-    QTest::qWait(50);
+    // Whatever the keys or clicks posted has run; no box is up.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(boxes.seen().empty());
 }
@@ -590,7 +592,9 @@ TEST_F(MainWindow, ClosingTheWindowAsksNothing) {
     window->memText1->setPlainText("unsaved");
     test::MessageBoxAnswerer boxes;
     EXPECT_TRUE(window->close());
-    QTest::qWait(50);
+    // Whatever the keys or clicks posted has run; no box is up.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(boxes.seen().empty());
 }
@@ -603,7 +607,9 @@ TEST_F(MainWindow, EscapeNeitherClosesTheWindowNorPressesAButton) {
         target->setFocus();
         PressKey(Qt::Key_Escape);
     }
-    QTest::qWait(20);
+    // Whatever the keys or clicks posted has run; no box is up.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->edtAuthor->text(), "kept");
 }

@@ -355,7 +355,9 @@ TEST_F(SaveCommand, EnterDoesNothingWhileSaveIsDisabled) {
         field->setFocus();
         PressKey(Qt::Key_Return);
     }
-    QTest::qWait(30);
+    // Whatever the keys or clicks posted has run; no box is up.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(boxes.seen().empty());
     EXPECT_TRUE(dir.entries().empty());
 }
@@ -370,7 +372,9 @@ TEST_F(SaveCommand, EnterAndSpaceOnClearOrExitPressThatButton) {
     }
     window->btnExit->setFocus();
     PressKey(Qt::Key_Return);
-    QTest::qWait(20);
+    // Whatever the keys or clicks posted has run; no box is up.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(boxes.seen().empty());
     EXPECT_TRUE(dir.entries().empty());

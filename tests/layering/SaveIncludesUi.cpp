@@ -1,0 +1,2 @@
+// Must not compile: the save code knows nothing of the window.
+#include "ui/window/Main.h"
