@@ -7,11 +7,14 @@
 //                               same box, joined with "<br/>", written to a new
 //                               file beside the page, fdatasync, rename, and the
 //                               same question box;
-//   Paste, PastedCompose, PastedWrite  a 1 MB paragraph pasted into a card
+//   Paste, PastedCompose, PastedWrite  a 1 MB (and for Paste 2 MB) paragraph pasted into a card
 //                               with Ctrl+V until the box has laid it out,
 //                               then composed and written.
-// Card text comes in three shapes: short lines, one paragraph of words, and one
-// paragraph of letters and digits alone, with no place where a line may break.
+// Card text comes in four shapes: short lines, one paragraph of words, one
+// paragraph of letters and digits alone, with no place where a line may break,
+// and one paragraph of runs each as long as word wrap still lays out (the
+// slowest text the card box wraps at words).
+#include "ui/platform/LongRunWrap.h"
 #include "ui/widgets/CardLines.h"
 #include "ui/widgets/CardMemo.h"
 #include "ui/widgets/DirectoryEdit.h"
@@ -52,18 +55,20 @@ using leafcraft::bench::BenchDirectory;
 
 using namespace leafcraft;
 
-enum Shape { kShortLines = 0, kParagraph = 1, kUnbroken = 2 };
+enum Shape { kShortLines = 0, kParagraph = 1, kUnbroken = 2, kLongRuns = 3 };
 
 constexpr qsizetype kMegabyte = 1 << 20;
 
 // About `bytes` bytes of UTF-8 card text of the given shape, in mixed scripts.
 QString CardText(Shape shape, qsizetype bytes) {
     const QString piece =
-        QString::fromUtf8(shape == kUnbroken ? "ПонедельникСолнце21MondaySun"
-                                             : "Понедельник: солнце, +21 °C; Monday: sun");
-    const QString separator = shape == kShortLines  ? QStringLiteral("\n")
-                              : shape == kParagraph ? QStringLiteral(" ")
-                                                    : QString();
+        shape == kLongRuns
+            ? QString(kLongestWordWrappedRun, QChar('x'))
+            : QString::fromUtf8(shape == kUnbroken ? "ПонедельникСолнце21MondaySun"
+                                                   : "Понедельник: солнце, +21 °C; Monday: sun");
+    const QString separator = shape == kShortLines                        ? QStringLiteral("\n")
+                              : shape == kParagraph || shape == kLongRuns ? QStringLiteral(" ")
+                                                                          : QString();
     const qsizetype pieceBytes = (piece + separator).toUtf8().size();
     QString text;
     for (qsizetype size = 0; size < bytes; size += pieceBytes)
@@ -218,6 +223,9 @@ BENCHMARK(BM_Paste)
     ->ArgNames({"shape", "bytes"})
     ->Args({kParagraph, kMegabyte})
     ->Args({kUnbroken, kMegabyte})
+    ->Args({kParagraph, 2 * kMegabyte})
+    ->Args({kUnbroken, 2 * kMegabyte})
+    ->Args({kLongRuns, 2 * kMegabyte})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

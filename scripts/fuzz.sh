@@ -3,22 +3,29 @@
 # UndefinedBehaviorSanitizer, and runs each for SECONDS (default 10), one after
 # the other, starting from its seed corpus in fuzz/corpus/. Prints one line per
 # target with its executions and findings, and exits non-zero on any finding.
+# A real run gives each target ten minutes or more: `bash scripts/fuzz.sh 600`
+# takes about 50 minutes for the five targets.
+#
+# The build is build/sanitize, which scripts/test.sh also uses for the tests
+# under the sanitizers; `fuzz.sh configure` only configures it.
 #
 #   LEAFCRAFT_FUZZ_TARGETS="compose_deck card_lines"  runs only these targets
 #   LEAFCRAFT_FUZZ_ARGS="-runs=1000000"               passes more options to libFuzzer
 #
-# Inputs that broke a property or crashed are kept in build/fuzz/findings/<target>/;
+# Inputs that broke a property or crashed are kept in build/sanitize/findings/<target>/;
 # run the target with the file as its argument to see it again.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-10}"
-build="$root/build/fuzz"
+build="$root/build/sanitize"
 targets=(${LEAFCRAFT_FUZZ_TARGETS:-compose_deck page_number join_path spin_edit card_lines})
 extra=(${LEAFCRAFT_FUZZ_ARGS:-})
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ \
-    -DLEAFCRAFT_FUZZ=ON -DBUILD_TESTING=OFF -DLEAFCRAFT_WERROR=ON >/dev/null
+    -DCMAKE_CXX_COMPILER=clang++ -DLEAFCRAFT_FUZZ=ON -DLEAFCRAFT_WERROR=ON >/dev/null
+if [ "$seconds" = configure ]; then
+    exit 0
+fi
 cmake --build "$build" --target "${targets[@]/#/fuzz_}" -j "$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen

@@ -68,7 +68,7 @@ TEST(AsUtf8, UserTextIsCheckedWholeAndHandedBackWithoutACopy) {
         text += "\xD0"; // a character cut off at the very end
         EXPECT_FALSE(AsUtf8(text, kUserCodePage, converted).has_value());
         text.pop_back();
-        text.insert(before + 1, "\xFF"); // a stray byte in the second piece
+        text.insert(before + 1, 1, '\xFF'); // a stray byte in the second piece
         EXPECT_FALSE(AsUtf8(text, kUserCodePage, converted).has_value());
     }
 }
