@@ -1,11 +1,11 @@
-// Composing and writing a page of about 1 MB of card text, each beside the
-// plainest way of moving the same bytes, so that the ratio can be read on a
-// noisy machine:
-//   ComposeDeck    against memcpy of the deck's bytes;
-//   WritePageFile  against the least that an atomic, durable replacement
-//                  takes: the same bytes written to a new file beside the
-//                  page, fdatasync, rename over the page; and the same with
-//                  the directory synced after the rename, as WritePageFile does.
+// Composing and writing a page, each beside the plainest way of moving the same
+// bytes, so that the ratio can be read on a noisy machine:
+//   ComposeDeck    of about 1 MB of card text, against memcpy of the deck's bytes;
+//   WritePageFile  of a page of 2 KB and of 1.1 MB, against the least that an
+//                  atomic, durable replacement takes: the same bytes written
+//                  to a new file beside the page, fdatasync, rename over the
+//                  page; and the same with the directory synced after the
+//                  rename, as WritePageFile does.
 #include "BenchDirectory.h"
 
 #include "page/Deck.h"
@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ using leafcraft::bench::BenchDirectory;
 
 using namespace leafcraft;
 
-PageInputs MegabytePage() {
+// A page of `textBytes` of card text or a little more.
+PageInputs PageOf(std::size_t textBytes) {
     PageInputs page;
     page.Author = "Отдел погоды";
     page.Title = "Прогноз";
@@ -42,22 +44,30 @@ PageInputs MegabytePage() {
     const std::string line = "Понедельник: солнце, +21 °C; Monday: sun";
     page.CardLines.resize(3);
     std::size_t size = 0;
-    for (std::size_t i = 0; size < (1u << 20); ++i) {
+    for (std::size_t i = 0; size < textBytes; ++i) {
         page.CardLines[i % 3].push_back(line);
         size += line.size();
     }
     return page;
 }
 
+constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+
 const PageInputs& Page() {
-    static const PageInputs page = MegabytePage();
+    static const PageInputs page = PageOf(kMegabyte);
     return page;
 }
 
-const std::string& Deck() {
-    static const std::string deck = ComposeDeck(Page());
-    return deck;
+// The deck of a page of about `textBytes` of card text.
+const std::string& DeckOf(std::size_t textBytes) {
+    static std::map<std::size_t, std::string> decks;
+    auto deck = decks.find(textBytes);
+    if (deck == decks.end())
+        deck = decks.emplace(textBytes, ComposeDeck(PageOf(textBytes))).first;
+    return deck->second;
 }
+
+const std::string& Deck() { return DeckOf(kMegabyte); }
 
 void BM_ComposeDeck(benchmark::State& state) {
     for (auto _ : state) {
@@ -79,19 +89,25 @@ void BM_MemcpyDeck(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyDeck);
 
+// The pages written: 2 KB, and 1.1 MB, of deck.
+void PageSizes(benchmark::internal::Benchmark* bench) {
+    bench->ArgName("text_bytes")->Arg(1000)->Arg(kMegabyte);
+}
+
 void BM_WritePageFile(benchmark::State& state) {
     const std::string path = BenchDirectory() + "/index5.wml";
+    const std::string& deck = DeckOf(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state)
-        WritePageFile(path, Deck());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Deck().size()));
+        WritePageFile(path, deck);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * deck.size()));
+    state.counters["deck_bytes"] = static_cast<double>(deck.size());
 }
-BENCHMARK(BM_WritePageFile);
+BENCHMARK(BM_WritePageFile)->Apply(PageSizes);
 
 // Writes the deck beside `path` and renames it over `path`; with `syncDirectory`
 // the directory is synced after the rename, so that the new name lasts too.
-bool AtomicDurableWrite(const std::string& path, bool syncDirectory) {
+bool AtomicDurableWrite(const std::string& path, const std::string& deck, bool syncDirectory) {
     const std::string temporary = path + ".new";
-    const std::string& deck = Deck();
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0 || ::write(fd, deck.data(), deck.size()) != static_cast<ssize_t>(deck.size()) ||
         ::fdatasync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0)
@@ -106,13 +122,14 @@ bool AtomicDurableWrite(const std::string& path, bool syncDirectory) {
 
 void BM_AtomicDurableFloor(benchmark::State& state, bool syncDirectory) {
     const std::string path = BenchDirectory() + "/floor.wml";
+    const std::string& deck = DeckOf(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state)
-        if (!AtomicDurableWrite(path, syncDirectory))
+        if (!AtomicDurableWrite(path, deck, syncDirectory))
             state.SkipWithError("the floor's write failed");
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Deck().size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * deck.size()));
 }
-BENCHMARK_CAPTURE(BM_AtomicDurableFloor, WithoutDirectorySync, false);
-BENCHMARK_CAPTURE(BM_AtomicDurableFloor, WithDirectorySync, true);
+BENCHMARK_CAPTURE(BM_AtomicDurableFloor, WithoutDirectorySync, false)->Apply(PageSizes);
+BENCHMARK_CAPTURE(BM_AtomicDurableFloor, WithDirectorySync, true)->Apply(PageSizes);
 
 double Median(std::vector<double> values) {
     std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
@@ -126,6 +143,7 @@ double Median(std::vector<double> values) {
 void BM_WritePageFileOverFloors(benchmark::State& state) {
     const std::string page = BenchDirectory() + "/index5.wml";
     const std::string floor = BenchDirectory() + "/floor.wml";
+    const std::string& deck = DeckOf(static_cast<std::size_t>(state.range(0)));
     const auto timed = [](auto&& step) {
         const auto start = std::chrono::steady_clock::now();
         step();
@@ -139,17 +157,17 @@ void BM_WritePageFileOverFloors(benchmark::State& state) {
         for (int i = 0; i < 3; ++i) {
             switch ((turn + i) % 3) {
             case 0:
-                times[0] = timed([&] { WritePageFile(page, Deck()); });
+                times[0] = timed([&] { WritePageFile(page, deck); });
                 break;
             case 1:
                 times[1] = timed([&] {
-                    if (!AtomicDurableWrite(floor, false))
+                    if (!AtomicDurableWrite(floor, deck, false))
                         state.SkipWithError("the floor's write failed");
                 });
                 break;
             default:
                 times[2] = timed([&] {
-                    if (!AtomicDurableWrite(floor, true))
+                    if (!AtomicDurableWrite(floor, deck, true))
                         state.SkipWithError("the floor's write failed");
                 });
                 break;
@@ -162,8 +180,9 @@ void BM_WritePageFileOverFloors(benchmark::State& state) {
     }
     state.counters["x_floor"] = Median(overFloor);
     state.counters["x_floor_dirsync"] = Median(overFloorWithDirectorySync);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Deck().size()));
+    state.counters["deck_bytes"] = static_cast<double>(deck.size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * deck.size()));
 }
-BENCHMARK(BM_WritePageFileOverFloors)->UseManualTime()->MinTime(2);
+BENCHMARK(BM_WritePageFileOverFloors)->Apply(PageSizes)->UseManualTime()->MinTime(2);
 
 } // namespace

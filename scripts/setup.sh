@@ -18,7 +18,7 @@ test=("${run[@]}"
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
     desktop-file-utils appstream dpkg-dev file lintian man-db procps
-    "${headless[@]}" x11-utils)
+    "${headless[@]}" x11-utils openbox)
 
 if (($# == 0)); then
     set -- test

@@ -41,9 +41,10 @@ Text JoinPath(const Text& workDir, const Text& pageFileName, char delimiter,
 // file cannot be created, written or put in place (a missing directory, which
 // is never created; a name the file system refuses; a read-only file or
 // directory; a path naming a directory; a full disk). The file's data and, on
-// Linux, its name in the directory are on the disk before it returns; should
-// the directory fail to reach the disk after the new file took its place, it
-// throws too, and the new page stays in place.
+// Linux, its name in the directory are on the disk before it returns: a
+// directory that cannot be opened for its sync fails the save too, unless its
+// writer may not read it; should the directory fail to reach the disk after the
+// new file took its place, it throws, and the new page stays in place.
 void WritePageFile(const Text& pagePath, const Text& deckText, CodePage codePage = kUserCodePage);
 
 } // namespace leafcraft

@@ -131,7 +131,7 @@ TEST_F(WritePageFileTest, TextThatIsNotValidInItsCodePageIsNotWritten) {
     WriteFile(path, "earlier page");
     EXPECT_THROW(WritePageFile(path, "<wml>\xFF\xFE</wml>"), SaveError);
     EXPECT_THROW(WritePageFile(path, "<wml/>", "no-such-code-page"), SaveError);
-    // A stray byte at the very end of a large deck: found only once the rest is written.
+    // A stray byte at the very end of a large deck.
     std::string large(std::size_t{4} << 20, 'a');
     large.back() = '\xC3';
     EXPECT_THROW(WritePageFile(path, large), SaveError);
@@ -149,6 +149,70 @@ TEST_F(WritePageFileTest, TextThatIsNotValidIsTheReasonGivenBeforeAnyOther) {
             EXPECT_EQ(error.reason(), "the page is not valid text in its code page");
         }
     }
+}
+
+// A page whose name the file system takes is saved again and again, whatever its length up to
+// the file system's limit of 255 bytes.
+class PageNameLength : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(PageNameLength, IsReplacedOnEverySave) {
+    TempDir dir;
+    const std::string path = dir / GetParam();
+    for (const char* deck : {"<wml>1</wml>", "<wml>2</wml>", "<wml>3</wml>"}) {
+        WritePageFile(path, deck);
+        EXPECT_EQ(ReadFile(path), deck);
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{GetParam()});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PageNameLength,
+                         ::testing::Values(std::string(243, 'x') +
+                                               "5.wml", // 248 bytes, the longest QSaveFile replaces
+                                           std::string(244, 'x') + "5.wml", // 249
+                                           std::string(250, 'x') + "5.wml", // 255, the limit
+                                           [] { // 255 bytes of Cyrillic: 125 letters
+                                               std::string name;
+                                               for (int i = 0; i < 125; ++i)
+                                                   name += "я";
+                                               return name + "5.wml";
+                                           }()));
+
+TEST_F(WritePageFileTest, ADirectoryItsWriterMayNotReadIsNotSynced) {
+    std::filesystem::create_directory(dir / "drop");
+    const std::string page = dir / "drop/index5.wml";
+    ::chmod((dir / "drop").c_str(), 0333);
+    const int status = RunAsUnprivileged([&] {
+        WritePageFile(page, "<wml/>");
+        return 0;
+    });
+    ::chmod((dir / "drop").c_str(), 0755);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFile(page), "<wml/>");
+}
+
+// The page's directory cannot be opened for its sync once the new file is open: no descriptor is
+// left to this process.
+TEST_F(WritePageFileTest, ADirectoryThatCannotBeOpenedFailsTheSave) {
+    WriteFile(path, "earlier page");
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit oneMore = saved;
+    oneMore.rlim_cur = static_cast<rlim_t>(lowestFree) + 1;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &oneMore), 0);
+    bool threw = false;
+    try {
+        WritePageFile(path, "<wml/>");
+    } catch (const SaveError& error) {
+        threw = true;
+        EXPECT_EQ(error.path(), path);
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(ReadFile(path), "earlier page");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"index5.wml"});
 }
 
 // Every way the file system can refuse a page file. Each case runs in a child
@@ -199,6 +263,28 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NameTooLong",
                 [](const TempDir& d) { return d / (std::string(300, 'x') + "1.wml"); },
                 {}},
+        Refusal{"NameOneBytePastTheLimit",
+                [](const TempDir& d) { return d / (std::string(251, 'x') + "1.wml"); },
+                {}},
+        // A name at the limit is replaced through a new file of a shorter name: refused alike.
+        Refusal{"ReadOnlyFileOfTheLongestName",
+                [](const TempDir& d) {
+                    const std::string path = d / (std::string(250, 'x') + "1.wml");
+                    WriteFile(path, "earlier page");
+                    ::chmod(path.c_str(), 0444);
+                    return path;
+                },
+                {std::string(250, 'x') + "1.wml"}},
+        Refusal{"ReadOnlyDirectoryOfTheLongestName",
+                [](const TempDir& d) {
+                    std::filesystem::create_directory(d / "pages");
+                    const std::string path = d / ("pages/" + std::string(250, 'x') + "1.wml");
+                    WriteFile(path, "earlier page");
+                    ::chmod(path.c_str(), 0666);
+                    ::chmod((d / "pages").c_str(), 0555);
+                    return path;
+                },
+                {"pages"}},
         Refusal{"PathNamesADirectory",
                 [](const TempDir& d) {
                     std::filesystem::create_directory(d / "index1.wml");

@@ -1,5 +1,7 @@
 #pragma once
 
+class QPoint;
+class QRect;
 class QWidget;
 
 namespace leafcraft {
@@ -9,5 +11,8 @@ namespace leafcraft {
 // once it is shown (X11), the window is centred once more as soon as that frame is known. Under
 // Wayland the compositor places windows, and this does nothing.
 void CentreOnScreen(QWidget& window);
+
+// Where the top-left corner of `frame` stands when the frame is centred on `area`.
+QPoint CentredPosition(const QRect& frame, const QRect& area);
 
 } // namespace leafcraft
