@@ -11,13 +11,14 @@ set -euo pipefail
 run=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n fonts-dejavu-core)
 headless=(xvfb xauth x11-apps netpbm)
 # The tests also check the installed tree and the Debian package with the
-# desktop's own tools, the program's window under Xvfb, and fuzz the page
-# code with clang's libFuzzer.
+# desktop's own tools and lintian (which reads the manual page with man), the
+# program's window and the headless run under Xvfb, and fuzz the page code
+# with clang's libFuzzer.
 test=("${run[@]}"
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
-    desktop-file-utils appstream dpkg-dev file
-    xvfb xauth x11-utils openbox)
+    desktop-file-utils appstream dpkg-dev file lintian man-db procps
+    "${headless[@]}" x11-utils openbox)
 
 if (($# == 0)); then
     set -- test

@@ -5,8 +5,12 @@
 #             entry and the AppStream metainfo pass their validators;
 #   start:    the program starts from its desktop entry under Xvfb, and its
 #             window carries the application id and the title where task bars
-#             and docks read them.
-# Usage: installed_tree_test.sh validate|start BUILD_DIR APP_ID
+#             and docks read them;
+#   qt-options: started with Qt's standard options and arguments it does not
+#             know, the program takes Qt's (a window title, right to left)
+#             and still names its window by the application id;
+#   manual:   the manual page is installed and man reads it without a warning.
+# Usage: installed_tree_test.sh validate|start|qt-options|manual BUILD_DIR APP_ID
 set -euo pipefail
 mode="$1" build="$2" id="$3"
 
@@ -72,23 +76,39 @@ validate)
     if ! report="$(desktop-file-validate "$entry" 2>&1)" || [ -n "$report" ]; then
         fail "desktop-file-validate: $report"
     fi
-    # --strict: warnings and infos fail too; the network is not asked.
-    appstreamcli validate --no-net --strict --explain "$metainfo" || fail "appstreamcli validate"
+    # --pedantic: every remark counts, down to the pedantic ones; the network is not asked.
+    report="$(appstreamcli validate --no-net --pedantic --explain "$metainfo" 2>&1)" ||
+        fail "appstreamcli validate fails"
+    echo "$report"
+    ! grep -qE '^[EWIP]: ' <<<"$report" || fail "appstreamcli validate --pedantic has remarks"
+    # The licences, the developer, where bugs go and every release.
+    grep -q "<project_license>GPL-3.0-or-later</project_license>" "$metainfo" ||
+        fail "the metainfo's project licence is not GPL-3.0-or-later"
+    grep -q "<metadata_license>CC0-1.0</metadata_license>" "$metainfo" ||
+        fail "the metainfo's own licence is not CC0-1.0"
+    grep -q "<developer_name>.\+</developer_name>" "$metainfo" || fail "no developer's name"
+    grep -q '<url type="bugtracker">https://' "$metainfo" || fail "no bug tracker"
+    grep -q '<release version="[^"]*" date="[0-9-]*"' "$metainfo" || fail "no release"
     # The whole tree: the metainfo's desktop entry and icon are found beside it.
     appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
     ;;
-start)
+start | qt-options)
     need xvfb-run xwininfo xprop
     exec_line="$(entry_value Exec)"
     class="$(entry_value StartupWMClass)"
     [ -n "$exec_line" ] || fail "the entry has no Exec line"
+    title="Deckwright 1.1"
+    if [ "$mode" = qt-options ]; then
+        title="Leafcraft started with Qt options"
+        exec_line="$exec_line -qwindowtitle '$title' -reverse notes.wml --unknown"
+    fi
     # The started program's window: its X11 class, icon text and title.
     # shellcheck disable=SC2016 # expanded by the inner shell
     properties="$(PATH="$prefix/bin:$PATH" timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-        $1 &
+        eval "$1 &"
         program=$!
         for _ in $(seq 100); do
-            window="$(xwininfo -root -tree | awk "/\"Deckwright 1.1\"/ { print \$1; exit }")"
+            window="$(xwininfo -root -tree | awk -v title="\"$2\"" "index(\$0, title) { print \$1; exit }")"
             [ -n "$window" ] && break
             sleep 0.2
         done
@@ -96,17 +116,30 @@ start)
             xprop -id "$window" WM_CLASS _NET_WM_ICON_NAME
         fi
         kill "$program"
-        wait "$program" 2>/dev/null || true' _ "$exec_line" 2>/dev/null)" || true
+        wait "$program" 2>/dev/null || true' _ "$exec_line" "$title" 2>/dev/null)" || true
     echo "$properties"
-    [ -n "$properties" ] || fail "no window appeared after starting '$exec_line'"
+    [ -n "$properties" ] || fail "no window titled '$title' appeared after starting: $exec_line"
     grep -qx "WM_CLASS(STRING) = \"$id\", \"Leafcraft\"" <<<"$properties" ||
         fail "the window class is not (\"$id\", \"Leafcraft\")"
     grep -qx '_NET_WM_ICON_NAME(UTF8_STRING) = "Leafcraft"' <<<"$properties" ||
         fail "the window's icon text is not Leafcraft"
     [ "$class" = Leafcraft ] || fail "the entry's StartupWMClass is '$class', not the window's class Leafcraft"
     ;;
+manual)
+    need man
+    page="$share/man/man1/leafcraft.1.gz"
+    [ -f "$page" ] || fail "not installed: ${page#"$root"}"
+    # As lintian reads it: groff's warnings are findings.
+    warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)" ||
+        fail "man cannot read the manual page"
+    [ -z "$warnings" ] || fail "man warns: $warnings"
+    text="$(MANWIDTH=80 man -l "$page" 2>/dev/null)"
+    for heading in NAME SYNOPSIS DESCRIPTION OPTIONS FILES; do
+        grep -qx "$heading" <<<"$text" || fail "the manual page has no $heading section"
+    done
+    ;;
 *)
-    echo "usage: $0 validate|start BUILD_DIR APP_ID" >&2
+    echo "usage: $0 validate|start|qt-options|manual BUILD_DIR APP_ID" >&2
     exit 2
     ;;
 esac

@@ -1,7 +1,10 @@
 #include "ui/app/Application.h"
 
+#include "ui/platform/DialogState.h"
+#include "ui/platform/FileTypeTexts.h"
 #include "ui/window/MessageBoxes.h"
 
+#include <QLocale>
 #include <QTranslator>
 
 #include <exception>
@@ -9,7 +12,12 @@
 
 namespace leafcraft {
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // The interface is Russian whatever the system's language: Qt's widgets write numbers and
+    // dates as in Russia too.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    KeepDialogStateInMemory();
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
@@ -21,7 +29,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 QTranslator* InstallQtTranslation(const QString& folder) {
-    auto translation = std::make_unique<QTranslator>(QCoreApplication::instance());
+    auto translation = std::make_unique<TQtTranslationWithFileTypes>(QCoreApplication::instance());
     if (!translation->load(QStringLiteral("qtbase_ru"), folder))
         return nullptr;
     QCoreApplication::installTranslator(translation.get());

@@ -9,7 +9,8 @@ class QTranslator;
 namespace leafcraft {
 
 // The application object. An error that escapes an event handler is shown in
-// a modal error box with its text, and the program goes on.
+// a modal error box with its text, and the program goes on. It makes Russian the
+// locale of Qt's widgets and keeps Qt's dialogs from storing their state on disk.
 class TApplication : public QApplication {
     Q_OBJECT
 

@@ -1,30 +1,27 @@
 #include "ui/app/Application.h"
+#include "ui/app/CommandLine.h"
 #include "ui/window/Main.h"
 #include "ui/window/MessageBoxes.h"
 #include "ui/window/Placement.h"
 
-#include <iterator>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 int main(int argc, char** argv) {
     using namespace leafcraft;
 
-    // The program takes no arguments of its own; the toolkit gets only its name
-    // and, for X11, the application id as the instance part of the window class.
-    static char programName[] = "leafcraft";
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    static char instanceOption[] = "-name";
-    static char applicationId[] = LEAFCRAFT_APP_ID;
-    char* toolkitArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : programName, instanceOption,
-                           applicationId, nullptr};
-#else
-    char* toolkitArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : programName, nullptr};
-#endif
-    int toolkitArgc = static_cast<int>(std::size(toolkitArgv)) - 1;
-    TApplication app(toolkitArgc, toolkitArgv);
+    // Answered before the toolkit starts, so that they need no display.
+    if (const std::optional<std::string_view> text = RequestedInformation(argc, argv))
+        return PrintInformation(*text);
+
+    std::vector<char*> toolkitArgv = ToolkitArguments(argc, argv);
+    int toolkitArgc = static_cast<int>(toolkitArgv.size()) - 1;
+    TApplication app(toolkitArgc, toolkitArgv.data());
     // The title is also the class part of the X11 window class and the window's
     // icon text: task bars that show either show "Leafcraft".
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
-    QApplication::setApplicationVersion(QStringLiteral("1.1.0.0"));
+    QApplication::setApplicationVersion(QStringLiteral(LEAFCRAFT_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(LEAFCRAFT_APP_ID));
     InstallQtTranslation();
 

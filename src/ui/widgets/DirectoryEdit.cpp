@@ -1,5 +1,7 @@
 #include "DirectoryEdit.h"
 
+#include "ui/platform/PickerDates.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -101,6 +103,7 @@ void TDirectoryEdit::browse() {
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setWindowModality(Qt::WindowModal);
+    ShowDatesInProgramLocale(dialog);
     dialog.setDirectory(browseStartFolder());
 
     if (dialog.exec() == QDialog::Accepted) {

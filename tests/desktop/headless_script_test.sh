@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Runs scripts/headless.sh, the virtual screen of scripts/run.sh, with the
+# program, stops it one way, and checks that nothing of the run is left: no
+# folder in the temporary folder, no X server, no process.
+#   interrupt: Ctrl+C, that is SIGINT to the script's process group;
+#   terminate: kill, that is SIGTERM to the script alone;
+#   program-ends: the program ends while the script waits.
+# Usage: headless_script_test.sh interrupt|terminate|program-ends SOURCE_DIR PROGRAM
+set -euo pipefail
+mode="$1" source="$2" program="$3"
+
+for tool in xvfb-run xauth xwd xwdtopnm pnmtopng pgrep; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing: run bash scripts/setup.sh test" >&2; exit 1; }
+done
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/tmp"
+log="$work/output"
+
+# In a process group of its own, as a command in a terminal, which also keeps
+# SIGINT from being ignored in it.
+set -m
+env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR TMPDIR="$work/tmp" \
+    bash "$source/scripts/headless.sh" "$program" </dev/null >"$log" 2>&1 &
+script=$!
+set +m
+
+# Waits up to 60 s for COMMAND to succeed.
+wait_for() {
+    for _ in $(seq 600); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+wait_for grep -q "Saved a picture of the screen" "$log" || fail "no picture of the screen was saved"
+display="$(sed -n 's/.*on the virtual display \(:[0-9]*\);.*/\1/p' "$log")"
+[ -n "$display" ] || fail "the script did not say its display"
+# xvfb-run, the X server and the program: one process group beside the script's.
+job="$(pgrep -P "$script" -x xvfb-run || true)"
+[ -n "$job" ] || fail "no xvfb-run under the script"
+echo "Left in the temporary folder while running: $(cd "$work/tmp" && find . -mindepth 1 | tr '\n' ' ')"
+
+case "$mode" in
+interrupt) kill -INT -- "-$script" ;;
+terminate) kill -TERM "$script" ;;
+program-ends)
+    leafcraft="$(pgrep -g "$job" -x leafcraft || true)"
+    [ -n "$leafcraft" ] || fail "no program running under the script"
+    [ -z "$leafcraft" ] || kill -TERM "$leafcraft"
+    ;;
+*)
+    echo "usage: $0 interrupt|terminate|program-ends SOURCE_DIR PROGRAM" >&2
+    exit 2
+    ;;
+esac
+
+stopped() { ! kill -0 "$script" 2>/dev/null; }
+if ! wait_for stopped; then
+    fail "the script did not stop"
+    kill -KILL -- "-$script" "-$job" 2>/dev/null || true
+fi
+wait "$script" 2>/dev/null || true
+cat "$log"
+
+left="$(cd "$work/tmp" && find . -mindepth 1)"
+[ -z "$left" ] || fail "left in the temporary folder: $left"
+# Processes of the run still alive; an ended one may wait a moment to be reaped.
+alive() { ps -eo pid=,pgid=,stat=,comm= | awk -v group="$job" '$2 == group && $3 !~ /^Z/'; }
+if [ -n "$job" ] && ! wait_for test -z "$(alive)"; then
+    fail "processes left: $(alive)"
+    kill -KILL -- "-$job" 2>/dev/null || true
+fi
+if [ -n "$display" ]; then
+    [ ! -e "/tmp/.X${display#:}-lock" ] || fail "the X server of $display is still there"
+fi
+
+if ((failures > 0)); then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "all checks passed"

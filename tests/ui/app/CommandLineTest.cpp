@@ -1,0 +1,115 @@
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// The program under test, as built.
+QString Program() { return QString::fromUtf8(LEAFCRAFT_PROGRAM); }
+
+// No display of any kind: what the program needs of one must fail.
+QProcessEnvironment WithoutDisplay() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    return environment;
+}
+
+const char* const kHelp =
+    "Usage: leafcraft [QT-OPTION]...\n"
+    "Write numbered series of WML 1.1 pages for WAP phones.\n"
+    "\n"
+    "Leafcraft opens one window in which you type an author, a title and the text\n"
+    "of two or three cards; Save writes the page into the working directory as a\n"
+    "UTF-8 file named after the base name and the page number, such as index0.wml.\n"
+    "The program takes no arguments of its own and ignores any it does not know.\n"
+    "\n"
+    "      --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "Qt's standard options work as in every Qt program, for example -style NAME,\n"
+    "-platform NAME, -reverse or -name NAME.\n"
+    "\n"
+    "Manual: man leafcraft\n"
+    "Report bugs at: https://github.com/leafcraft/leafcraft/issues\n";
+
+const char* const kVersion =
+    "Leafcraft 1.1.0.0\n"
+    "Copyright (C) 2026 The Leafcraft authors\n"
+    "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
+    struct Case {
+        QStringList arguments;
+        const char* output;
+    };
+    const Case cases[] = {
+        {{"--help"}, kHelp},
+        {{"--version"}, kVersion},
+        // The first of the two counts; anything else is ignored.
+        {{"notes.wml", "--version", "--help"}, kVersion},
+        {{"-reverse", "--help", "--version"}, kHelp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess program;
+        program.setProcessEnvironment(WithoutDisplay());
+        program.start(Program(), c.arguments);
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_EQ(QString::fromUtf8(program.readAllStandardOutput()), QString::fromUtf8(c.output));
+        EXPECT_EQ(QString::fromUtf8(program.readAllStandardError()), "");
+    }
+}
+
+TEST(CommandLine, AnAnswerThatCannotBeWrittenFails) {
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        QProcess program;
+        program.setProcessEnvironment(WithoutDisplay());
+        program.setStandardOutputFile(QStringLiteral("/dev/full"));
+        program.start(Program(), {QString::fromLatin1(option)});
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 1);
+    }
+}
+
+// Qt's own options reach Qt: -platform gives the program a screen without a display, and Qt
+// answers -style; the arguments the program does not know stop nothing.
+TEST(CommandLine, QtsOptionsReachQt) {
+    QProcess program;
+    program.setProcessEnvironment(WithoutDisplay());
+    program.setReadChannel(QProcess::StandardError);
+    program.start(Program(), {"-platform", "offscreen", "-style", "no-such-style", "notes.wml",
+                              "--unknown", "-reverse"});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    QString errors;
+    const QString styleAnswer = QStringLiteral("invalid style override 'no-such-style'");
+    while (!errors.contains(styleAnswer) && program.waitForReadyRead(30000))
+        errors += QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_TRUE(errors.contains(styleAnswer)) << errors.toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running) << "exit code " << program.exitCode();
+    program.kill();
+    program.waitForFinished(30000);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
