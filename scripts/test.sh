@@ -24,18 +24,16 @@ stage_done() {
 }
 
 stage "Release build, every test"
-# shellcheck source=scripts/hardening.sh
-source "$root/scripts/hardening.sh"
+# Release builds take Debian's hardening flags (LEAFCRAFT_DEBIAN_BUILDFLAGS).
 cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DLEAFCRAFT_WERROR=ON -DLEAFCRAFT_BENCH=ON -DBUILD_TESTING=ON >/dev/null
+    -DLEAFCRAFT_DEBIAN_BUILDFLAGS=ON -DLEAFCRAFT_WERROR=ON -DLEAFCRAFT_BENCH=ON \
+    -DBUILD_TESTING=ON >/dev/null
 cmake --build "$root/build/release" -j "$jobs"
 ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs" "$@"
 stage_done "Release build, every test"
 
 stage "Sanitizers: unit, window and monkey tests, fuzz corpora"
 (
-    # The hardening flags are the Release stage's; the sanitizers bring their own.
-    unset CFLAGS CXXFLAGS CPPFLAGS LDFLAGS
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     bash "$root/scripts/fuzz.sh" configure
