@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, then tests Leafcraft in two builds, each stage
 # timed:
-#   1. Release: the build that ships, with Debian's hardening flags and warnings
-#      as errors; every test, the installed tree and the Debian package
-#      included. The benchmarks are built, not run.
+#   1. Release: the program as it ships, with Debian's hardening flags and
+#      warnings as errors, and the benchmarks (built, not run); the desktop
+#      tests (the installed tree, the Debian package, the program under a real
+#      window manager and under Xvfb) run against it.
 #   2. Sanitizers: one Clang build under AddressSanitizer and
-#      UndefinedBehaviorSanitizer that also holds the fuzz targets; the unit,
-#      window and monkey tests, every fuzz target's seed corpus replayed, then
-#      a short run of the fast fuzz targets (scripts/fuzz.sh runs them longer).
-# Any argument is passed to ctest in both stages (for instance -L unit).
+#      UndefinedBehaviorSanitizer, warnings as errors, that holds every other
+#      test and the fuzz targets; the unit, window and monkey tests, every fuzz
+#      target's seed corpus replayed, then a short run of the fast fuzz targets
+#      (scripts/fuzz.sh runs them longer).
+# Any argument is passed to ctest in both stages (for instance -R lintian).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -23,14 +25,15 @@ stage_done() {
     echo "== $1: $((SECONDS - stage_started)) s =="
 }
 
-stage "Release build, every test"
+stage "Release build, desktop tests"
 # Release builds take Debian's hardening flags (LEAFCRAFT_DEBIAN_BUILDFLAGS).
 cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DLEAFCRAFT_DEBIAN_BUILDFLAGS=ON -DLEAFCRAFT_WERROR=ON -DLEAFCRAFT_BENCH=ON \
     -DBUILD_TESTING=ON >/dev/null
-cmake --build "$root/build/release" -j "$jobs"
-ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs" "$@"
-stage_done "Release build, every test"
+cmake --build "$root/build/release" -j "$jobs" \
+    --target leafcraft page_bench ui_bench startup_bench
+ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs" -L desktop "$@"
+stage_done "Release build, desktop tests"
 
 stage "Sanitizers: unit, window and monkey tests, fuzz corpora"
 (
