@@ -57,29 +57,27 @@ depends)
         done
         return 0 # none: the caller says so
     }
+    # What the program needs, `name` at `path`, comes from a package the package depends on.
+    expect_depended() {
+        local owner
+        owner="$(owner_of "$2")"
+        if [ -z "$owner" ]; then
+            fail "no package owns $1 ($2)"
+        elif ! grep -qxF "$owner" <<<"$depended"; then
+            fail "$1 comes from $owner, which Depends lacks"
+        else
+            echo "$1: $owner"
+        fi
+    }
     program="$build/src/ui/leafcraft"
     for library in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
         # ldd names the dynamic loader by its path alone, every other library as "name => path".
         path="$(ldd "$program" | awk -v lib="$library" '$1 == lib { print $3 } $1 ~ ("/" lib "$") { print $1 }')"
-        owner="$(owner_of "$path")"
-        if [ -z "$owner" ]; then
-            fail "no package owns $library ($path)"
-        elif ! grep -qxF "$owner" <<<"$depended"; then
-            fail "$library comes from $owner, which Depends lacks"
-        else
-            echo "$library: $owner"
-        fi
+        expect_depended "$library" "$path"
     done
     # Qt's own Russian texts must be there wherever the program is installed: where Qt looks.
     russian="$("$qtpaths" --query QT_INSTALL_TRANSLATIONS)/qtbase_ru.qm"
-    owner="$(owner_of "$russian")"
-    if [ -z "$owner" ]; then
-        fail "no package owns $russian"
-    elif ! grep -qxF "$owner" <<<"$depended"; then
-        fail "Qt's Russian translation comes from $owner, which Depends lacks"
-    else
-        echo "qtbase_ru.qm: $owner"
-    fi
+    expect_depended qtbase_ru.qm "$russian"
 
     contents="$(dpkg-deb --contents "$deb" | awk '{ print $6 }')"
     for file in ./usr/bin/leafcraft \
