@@ -4,7 +4,8 @@
 #   run       building and running the program;
 #   headless  a virtual display, and the tools to look at the window on it;
 #   test      building and running every test and benchmark (the default).
-# Usage: bash scripts/setup.sh [run] [headless] [test]
+#   windows   building the Windows program and testing it under Wine.
+# Usage: bash scripts/setup.sh [run] [headless] [test] [windows]
 set -euo pipefail
 
 # Qt's own Russian translation: the dialogs and context menus speak Russian.
@@ -20,6 +21,13 @@ test=("${run[@]}"
     desktop-file-utils appstream dpkg-dev file lintian man-db procps
     "${headless[@]}" x11-utils openbox)
 
+# The cross compiler, Debian's host Qt for moc, rcc and uic, Qt's sources (with
+# dpkg-source to unpack them) and GoogleTest's, the installer's maker, and Wine
+# with a virtual display to run the tests and the installer on.
+windows=(cmake ninja-build dpkg-dev xz-utils g++-mingw-w64-x86-64-posix
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n googletest nsis wine wine64
+    "${headless[@]}" x11-utils xdotool)
+
 if (($# == 0)); then
     set -- test
 fi
@@ -29,12 +37,44 @@ for purpose in "$@"; do
     run) packages+=("${run[@]}") ;;
     headless) packages+=("${headless[@]}") ;;
     test) packages+=("${test[@]}") ;;
+    windows) packages+=("${windows[@]}") ;;
     *)
         echo "setup.sh: unknown purpose '$purpose'" >&2
         exit 2
         ;;
     esac
 done
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+    as_root=(sudo)
+fi
+
+# Qt's sources for Windows come from Debian's source packages: beside each
+# bookworm package source, the same source for source packages.
+has_bookworm_sources() {
+    grep -rqsE '^(deb-src .* bookworm |Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/
+}
+if [[ " $* " == *" windows "* ]] && ! has_bookworm_sources; then
+    # deb822 stanzas for bookworm's own suite, and one-line entries, each as a
+    # source for source packages.
+    stanzas="$(awk -v RS='' -v ORS='\n\n' \
+        '/(^|\n)Types:[^\n]*deb/ && /(^|\n)Suites:[^\n]*bookworm( |\n|$)/' \
+        /dev/null /etc/apt/sources.list.d/*.sources 2>/dev/null |
+        sed 's/^Types:.*/Types: deb-src/')"
+    lines="$(sed -n 's/^deb \(.* bookworm .*\)/deb-src \1/p' /etc/apt/sources.list 2>/dev/null || true)"
+    if [ -z "$stanzas$lines" ]; then
+        echo "setup.sh: found no bookworm package source to take Qt's sources from" >&2
+        exit 1
+    fi
+    if [ -n "$stanzas" ]; then
+        printf '%s\n' "$stanzas" | "${as_root[@]}" tee /etc/apt/sources.list.d/leafcraft-sources.sources >/dev/null
+    fi
+    if [ -n "$lines" ]; then
+        printf '%s\n' "$lines" | "${as_root[@]}" tee /etc/apt/sources.list.d/leafcraft-sources.list >/dev/null
+    fi
+    "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
+fi
 
 missing=()
 for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
@@ -44,13 +84,9 @@ for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
 done
 
 if ((${#missing[@]} > 0)); then
-    as_root=()
-    if [ "$(id -u)" -ne 0 ]; then
-        as_root=(sudo)
-    fi
     echo "Installing: ${missing[*]}"
-    "${as_root[@]}" apt-get update -qq
+    "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
     # Through env, so that the setting also passes sudo.
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
         --no-install-recommends "${missing[@]}"
 fi

@@ -10,12 +10,16 @@
 #      test and the fuzz targets; the unit, window and monkey tests, every fuzz
 #      target's seed corpus replayed, then a short run of the fast fuzz targets
 #      (scripts/fuzz.sh runs them longer).
-# Any argument is passed to ctest in both stages (for instance -R lintian).
+#   3. Windows: the program and its tests cross-built with MinGW-w64 against
+#      Qt for Windows (built once into a cache by scripts/windows.sh), the
+#      unit and window tests run under Wine on Xvfb, and the installer
+#      installed, used and uninstalled in a fresh Wine prefix.
+# Any argument is passed to ctest in every stage (for instance -R lintian).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 
-bash "$root/scripts/setup.sh" test
+bash "$root/scripts/setup.sh" test windows
 
 stage() {
     echo "== $1 =="
@@ -49,3 +53,19 @@ stage "Sanitizers: unit, window and monkey tests, fuzz corpora"
         bash "$root/scripts/fuzz.sh" "${LEAFCRAFT_FUZZ_SECONDS:-5}"
 )
 stage_done "Sanitizers: unit, window and monkey tests, fuzz corpora"
+
+stage "Windows: cross build, tests under Wine, the installer"
+bash "$root/scripts/windows.sh" --tests
+(
+    # One Wine prefix for the test programs, made afresh and removed after.
+    wine_home="$(mktemp -d)"
+    trap 'WINEPREFIX="$wine_home/prefix" wineserver --kill >/dev/null 2>&1 || true; rm -rf "$wine_home"' EXIT
+    export WINEPREFIX="$wine_home/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+        wineboot --init >/dev/null 2>&1 && wineserver --wait
+        ctest --test-dir "$1" --output-on-failure -j "$2" -L "unit|window|desktop" "${@:3}"
+        status=$?
+        wineserver --kill >/dev/null 2>&1 || true
+        exit $status' _ "$root/build/windows/build" "$jobs" "$@"
+)
+stage_done "Windows: cross build, tests under Wine, the installer"

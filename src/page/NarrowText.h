@@ -2,12 +2,9 @@
 
 namespace leafcraft {
 
-// Whether the user's narrow code page, in which every Text is held, is UTF-8:
-// it is on every platform but Windows, where it is the ANSI code page.
-#ifdef _WIN32
-inline constexpr bool kNarrowTextIsUtf8 = false;
-#else
+// Whether every Text is UTF-8. It is on every platform, Windows included: the
+// window hands over its text as typed, so that no character is lost to the
+// ANSI code page there.
 inline constexpr bool kNarrowTextIsUtf8 = true;
-#endif
 
 } // namespace leafcraft

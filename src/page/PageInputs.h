@@ -13,8 +13,8 @@ inline constexpr int kStartCardCount = 3;
 // The extension of every page file, which the links between pages name too.
 inline constexpr char kPageExtension[] = ".wml";
 
-// Every text is 8-bit text in the user's narrow code page, exactly as the
-// window held it: nothing is trimmed, escaped or checked.
+// Every text is UTF-8, exactly as the window held it: nothing is trimmed,
+// escaped or checked.
 using Text = std::string;
 
 // The values of one page as the window holds them when Save is pressed.

@@ -11,7 +11,7 @@ namespace {
 
 QStringDecoder DecoderFor(CodePage codePage) {
     if (codePage.empty())
-        return QStringDecoder(QStringConverter::System, QStringConverter::Flag::Stateless);
+        return QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     return QStringDecoder(QByteArray(codePage.data(), static_cast<qsizetype>(codePage.size())),
                           QStringConverter::Flag::Stateless);
 }

@@ -9,8 +9,8 @@ class QString;
 namespace leafcraft {
 
 // Names a narrow code page by the name the platform's converters know it by
-// ("windows-1251", "Shift_JIS", ...). The empty name stands for the user's own
-// narrow code page: UTF-8 on Linux, the ANSI code page on Windows.
+// ("windows-1251", "Shift_JIS", ...). The empty name stands for the code page
+// the program holds its text in: UTF-8 on every platform.
 using CodePage = std::string_view;
 inline constexpr CodePage kUserCodePage{};
 

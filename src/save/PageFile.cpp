@@ -12,11 +12,7 @@
 #include <string>
 #include <string_view>
 
-#ifdef _WIN32
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <cerrno>
 #include <cstring>
 
@@ -30,14 +26,9 @@ namespace {
 
 const char kNotValidText[] = "the page is not valid text in its code page";
 
-#ifdef _WIN32
-bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
-constexpr LeadBytePredicate kUserLeadByte = &IsAnsiLeadByte;
-#else
-// UTF-8's multi-byte characters never hold the byte of "/".
+// UTF-8's multi-byte characters never hold the byte of "/" or "\".
 static_assert(kNarrowTextIsUtf8);
 constexpr LeadBytePredicate kUserLeadByte = nullptr;
-#endif
 
 bool EndsWithDelimiter(const Text& text, char delimiter, LeadBytePredicate isLeadByte) {
     if (text.empty() || text.back() != delimiter)

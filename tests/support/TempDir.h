@@ -6,9 +6,10 @@
 
 namespace leafcraft::test {
 
-// A fresh directory under the system's temporary directory for one test,
-// removed with everything in it when the object goes. It is open to every user,
-// so a child process running as an unprivileged user can work in it.
+// A fresh directory under the system's temporary directory for one test, its
+// path in UTF-8 as the program's paths are, removed with everything in it when
+// the object goes. It is open to every user, so a child process running as an
+// unprivileged user can work in it.
 class TempDir {
 public:
     TempDir();
@@ -34,6 +35,8 @@ void WriteFile(const std::string& path, const std::string& bytes);
 // "nobody", so that file modes apply to it as they do to a user. That user may
 // not be able to enter the checkout or the build folder (a clone in a private
 // home), so `body` reads nothing from there: read fixtures before the call.
+// On Windows, where a read-only file is read-only to every user, `body` runs in
+// this process and its result is returned.
 int RunAsUnprivileged(const std::function<int()>& body);
 
 } // namespace leafcraft::test

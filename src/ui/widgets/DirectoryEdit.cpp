@@ -1,6 +1,7 @@
 #include "DirectoryEdit.h"
 
 #include "ui/platform/PickerDates.h"
+#include "ui/platform/ShellFolderPicker.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,6 +85,26 @@ bool AnswerPathDrag(QDropEvent* event, bool readOnly) {
     return true;
 }
 
+// The platform's folder picker: the shell's own dialog on Windows; elsewhere the desktop's
+// (the portal, GTK or KDE through Qt's platform theme), or Qt's own. Each has a button for making
+// a new folder. The chosen folder, or nothing on Cancel.
+std::optional<QString> PickFolder(QWidget* owner, const QString& caption,
+                                  const QString& startFolder) {
+#ifdef Q_OS_WIN
+    return PickFolderWithShell(owner, caption, startFolder);
+#else
+    QFileDialog dialog(owner, caption);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setWindowModality(Qt::WindowModal);
+    ShowDatesInProgramLocale(dialog);
+    dialog.setDirectory(startFolder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+#endif
+}
+
 } // namespace
 
 TDirectoryEdit::TDirectoryEdit(QWidget* parent) : TLineEdit(parent) {
@@ -96,23 +117,11 @@ TDirectoryEdit::TDirectoryEdit(QWidget* parent) : TLineEdit(parent) {
 }
 
 void TDirectoryEdit::browse() {
-    // The desktop's own folder picker where the platform offers one (the portal, GTK or KDE
-    // through Qt's platform theme, the shell's picker on Windows), Qt's own elsewhere; each has
-    // a button for making a new folder.
-    QFileDialog dialog(window(), QString::fromUtf8(kBrowseCaption));
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setWindowModality(Qt::WindowModal);
-    ShowDatesInProgramLocale(dialog);
-    dialog.setDirectory(browseStartFolder());
-
-    if (dialog.exec() == QDialog::Accepted) {
-        const QStringList chosen = dialog.selectedFiles();
-        if (!chosen.isEmpty()) {
-            const QString folder = FolderPath(chosen.constFirst());
-            lastChosenFolder_ = folder;
-            replaceText(folder);
-        }
+    if (const std::optional<QString> chosen =
+            PickFolder(window(), QString::fromUtf8(kBrowseCaption), browseStartFolder())) {
+        const QString folder = FolderPath(*chosen);
+        lastChosenFolder_ = folder;
+        replaceText(folder);
     }
     // Not every window system hands the activation back to the window when the
     // picker goes; without it the keyboard focus would be nowhere.

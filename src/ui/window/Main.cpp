@@ -77,14 +77,15 @@ constexpr double kDialogFontPoints = 8.0;
 
 QString Tr(const char* text) { return QString::fromUtf8(text); }
 
-// 8-bit text in the user's code page, as the rest of the program takes it.
-Text ToText(const QString& text) { return text.toLocal8Bit().toStdString(); }
+// The text as typed, in UTF-8, as the rest of the program takes it on every
+// platform.
+Text ToText(const QString& text) { return text.toUtf8().toStdString(); }
 
-// The line list of a card as 8-bit text, byte for byte what ToText gives for
-// each line: converted in one piece, joined by line feeds, and cut apart
-// again, for a conversion per line costs more than the conversion itself. A
-// line feed is one byte in every code page and never part of another
-// character, and no line holds one: the text box makes a new block of it.
+// The line list of a card as UTF-8, byte for byte what ToText gives for each
+// line: converted in one piece, joined by line feeds, and cut apart again, for
+// a conversion per line costs more than the conversion itself. A line feed is
+// never part of another character in UTF-8, and no line holds one: the text
+// box makes a new block of it.
 std::vector<Text> CardLinesText(const QPlainTextEdit& box) {
     const QString joined = JoinedCardLines(box, QChar('\n'));
     std::vector<Text> texts;
@@ -94,7 +95,7 @@ std::vector<Text> CardLinesText(const QPlainTextEdit& box) {
             texts.push_back(ToText(line));
         return texts;
     }
-    const QByteArray bytes = joined.toLocal8Bit();
+    const QByteArray bytes = joined.toUtf8();
     for (QByteArrayView rest(bytes);;) {
         const qsizetype end = rest.indexOf('\n');
         texts.emplace_back(rest.data(), static_cast<std::size_t>(end < 0 ? rest.size() : end));
@@ -275,7 +276,7 @@ void TMainFrame::btnSaveClick(QObject* /*Sender*/) {
     try {
         const Text path = PagePath(page.WorkDir, PageFileName(page.BaseName, page.IndexText));
         WritePageFile(path, deck);
-        if (AskYesNo(this, PageSavedQuestion(QString::fromLocal8Bit(path)))) {
+        if (AskYesNo(this, PageSavedQuestion(QString::fromUtf8(path)))) {
             spinIndex->setValue(spinIndex->value() + spinIndex->step());
             memText1->clear();
             memText2->clear();

@@ -5,9 +5,11 @@
 
 #include <stdexcept>
 
+#ifndef _WIN32
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 namespace leafcraft::test {
 
@@ -93,6 +95,11 @@ std::unique_ptr<TMainFrame> ShowMainWindow() {
     return window;
 }
 
+#ifdef _WIN32
+// A read-only file is read-only to every user of Windows.
+UnprivilegedScope::UnprivilegedScope() = default;
+UnprivilegedScope::~UnprivilegedScope() = default;
+#else
 UnprivilegedScope::UnprivilegedScope() {
     if (::geteuid() != 0)
         return;
@@ -112,5 +119,6 @@ UnprivilegedScope::~UnprivilegedScope() {
     if (::setresuid(0, 0, 0) != 0 || ::setresgid(0, 0, 0) != 0)
         std::terminate();
 }
+#endif
 
 } // namespace leafcraft::test

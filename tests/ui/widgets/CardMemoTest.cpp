@@ -93,7 +93,7 @@ TEST_F(CardText, GatheredLinesAreTheLineListByteForByte) {
         const QStringList lines = CardLineList(*(card == 0 ? window->memText1 : window->memText2));
         std::vector<Text> expected;
         for (const QString& line : lines)
-            expected.push_back(line.toLocal8Bit().toStdString());
+            expected.push_back(line.toUtf8().toStdString());
         EXPECT_EQ(page.CardLines[static_cast<std::size_t>(card)], expected);
     }
     ASSERT_GT(page.CardLines[0].size(), 6u);

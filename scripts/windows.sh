@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds Leafcraft for 64-bit Windows on Debian 12: installs what is missing,
+# builds Qt for Windows once into a cache outside the clone
+# (scripts/windows-qt.sh, about 20 minutes the first time), then the program,
+# its installer and a portable zip:
+#   build/windows/Leafcraft-<version>-win64.exe  the installer (silent with /S)
+#   build/windows/Leafcraft-<version>-win64.zip  the same files, to unpack and run
+# With --tests it also builds the tests, which scripts/test.sh runs under Wine.
+# Runs as root or as a user who may use sudo.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+tests=OFF
+if [ "${1:-}" = --tests ]; then
+    tests=ON
+fi
+
+bash "$root/scripts/setup.sh" windows
+qt="$(bash "$root/scripts/windows-qt.sh")"
+
+out="$root/build/windows"
+build="$out/build"
+cmake -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$qt" \
+    -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
+    -DLEAFCRAFT_WERROR=ON \
+    -DLEAFCRAFT_PACKAGE_DIR="$out" \
+    -DBUILD_TESTING="$tests" >/dev/null
+cmake --build "$build" -j "$(nproc)"
+(cd "$build" && cpack -G "NSIS;ZIP" -B "$out" >/dev/null)
+rm -rf "$out/_CPack_Packages"
+ls "$out"/Leafcraft-*-win64.*
