@@ -19,6 +19,7 @@
 #include <tuple>
 #include <vector>
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -177,6 +178,9 @@ struct FaultRow {
 
 void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.name; }
 
+// openat with O_TMPFILE answered EOPNOTSUPP, as a file system without unnamed files answers it.
+const SyscallFault kNoUnnamedFiles{SYS_openat, EOPNOTSUPP, O_TMPFILE & ~O_DIRECTORY};
+
 class Faults : public ::testing::TestWithParam<std::tuple<std::string, FaultRow>> {};
 
 TEST_P(Faults, NothingOfTheProgramsIsLeftAndNoFailureIsASuccess) {
@@ -214,6 +218,12 @@ INSTANTIATE_TEST_SUITE_P(
             FaultRow{"FileSyncEOPNOTSUPP", {{SYS_fdatasync, EOPNOTSUPP}}, kSaved, false},
             FaultRow{"DirectorySyncEINVAL", {{SYS_fsync, EINVAL}}, kSaved, false},
             FaultRow{"DirectorySyncEOPNOTSUPP", {{SYS_fsync, EOPNOTSUPP}}, kSaved, false},
+            // A file system without unnamed files (vfat, exFAT, NFS, CIFS): the new file is
+            // named from the start, and removed on a failure all the same.
+            FaultRow{"NoUnnamedFiles", {kNoUnnamedFiles}, kSaved, false},
+            FaultRow{"NoUnnamedFilesCloseEIO", {kNoUnnamedFiles, {SYS_close, EIO}}, kRefused, false},
+            FaultRow{"NoUnnamedFilesFileSyncEIO", {kNoUnnamedFiles, {SYS_fdatasync, EIO}}, kRefused,
+                     false},
             // Real errors.
             FaultRow{"FileSyncEIO", {{SYS_fdatasync, EIO}}, kRefused, false},
             // A write that failed late, as NFS and CIFS report it.

@@ -34,11 +34,19 @@ bool InstallFaults(const std::vector<SyscallFault>& faults) {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
     };
     for (const SyscallFault& fault : faults) {
-        program.push_back(
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(fault.syscall), 0, 1));
+        const bool onBits = fault.thirdArgumentBits != 0;
+        const unsigned char skip = onBits ? 3 : 1; // to the next fault's block
+        program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(fault.syscall),
+                                   0, skip));
+        if (onBits) {
+            // The argument's low 32 bits (this architecture is little-endian).
+            program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])));
+            program.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K,
+                                       static_cast<unsigned>(fault.thirdArgumentBits), 0, 1));
+        }
         program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO |
                                                         (static_cast<unsigned>(fault.error) &
                                                          SECCOMP_RET_DATA)));

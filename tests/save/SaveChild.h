@@ -13,6 +13,8 @@ namespace leafcraft::test {
 struct SyscallFault {
     long syscall;
     int error;
+    // When not 0: only calls whose third argument (openat's flags) holds one of these bits.
+    unsigned long thirdArgumentBits = 0;
 };
 
 // Who the child runs as: a user of the system by name, with exactly the supplementary groups given
