@@ -91,11 +91,12 @@ private:
     void Release();
 
     Text errorPath_;
-    int directory_ = -1;          // the directory of the file really replaced
-    bool directorySyncable_ = false; // opened for reading; a directory its writer may not read is not
-    std::string name_;            // the name of the file really replaced, in `directory_`
-    int file_ = -1;               // the new file
-    std::string newName_;         // the new file's name in `directory_`, while it has one
+    int directory_ = -1; // the directory of the file really replaced
+    bool directorySyncable_ =
+        false;            // opened for reading; a directory its writer may not read is not
+    std::string name_;    // the name of the file really replaced, in `directory_`
+    int file_ = -1;       // the new file
+    std::string newName_; // the new file's name in `directory_`, while it has one
     bool committed_ = false;
 #endif
 };

@@ -26,8 +26,7 @@ constexpr int kMaxLinks = 40;
 constexpr int kNameAttempts = 16;
 
 // Calls `call` again for as long as a signal interrupts it.
-template <typename Call>
-auto Retried(Call call) {
+template <typename Call> auto Retried(Call call) {
     for (;;) {
         const auto result = call();
         if (result >= 0 || errno != EINTR)
@@ -158,8 +157,9 @@ FileReplacement::FileReplacement(const QString& fileName, const Text& errorPath)
     const mode_t createMode = replacing ? 0600 : 0666;
 #ifdef O_TMPFILE
     if (UnnamedFilesCanBeNamed()) {
-        file_ = Retried(
-            [&] { return ::openat(directory_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode); });
+        file_ = Retried([&] {
+            return ::openat(directory_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
+        });
         // EOPNOTSUPP: a file system without unnamed files; EISDIR: a kernel without them.
         if (file_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             Fail("the new file could not be made", errno);

@@ -99,12 +99,12 @@ constexpr int kRefused = 1;
 struct ModeRow {
     const char* name;
     mode_t oldMode;
-    const char* oldGroup;  // the old page's group; null: the saver's own
-    bool asRoot;           // saved by root instead of the saver; the page stays the saver's
+    const char* oldGroup; // the old page's group; null: the saver's own
+    bool asRoot;          // saved by root instead of the saver; the page stays the saver's
     std::vector<SyscallFault> faults;
     int outcome;
-    mode_t newMode;        // the page's mode afterwards (the old one when refused)
-    const char* newGroup;  // and its group; null: the saver's own
+    mode_t newMode;       // the page's mode afterwards (the old one when refused)
+    const char* newGroup; // and its group; null: the saver's own
 };
 
 void PrintTo(const ModeRow& row, std::ostream* out) { *out << row.name; }
@@ -123,7 +123,8 @@ TEST_P(Modes, TheReplacedPageKeepsWhatTheUserHad) {
     const Account saver = Saver();
     const gid_t saverGroup = Root() ? GroupId("nogroup") : ::getegid();
     if (Root())
-        Must(::chown(page.c_str(), UserId("nobody"), row.oldGroup ? GroupId(row.oldGroup) : saverGroup),
+        Must(::chown(page.c_str(), UserId("nobody"),
+                     row.oldGroup ? GroupId(row.oldGroup) : saverGroup),
              "chown");
     Must(::chmod(page.c_str(), row.oldMode), "chmod");
 
@@ -155,12 +156,18 @@ INSTANTIATE_TEST_SUITE_P(
             ModeRow{"SetGroupId", 02660, "users", false, {}, kSaved, 02660, "users"},
             // The saver is not in the group: the group's permissions go with the group.
             ModeRow{"GroupNotTheSavers", 0640, "root", false, {}, kSaved, 0600, nullptr},
-            ModeRow{"SavedByRootKeepsOwnerAndGroup", 0640, "users", true, {}, kSaved, 0640,
-                    "users"},
-            ModeRow{"NoChmodTheModeShownAlready", 0600, nullptr, false, {kNoChmod}, kSaved, 0600,
+            ModeRow{
+                "SavedByRootKeepsOwnerAndGroup", 0640, "users", true, {}, kSaved, 0640, "users"},
+            ModeRow{"NoChmodTheModeShownAlready",
+                    0600,
+                    nullptr,
+                    false,
+                    {kNoChmod},
+                    kSaved,
+                    0600,
                     nullptr},
-            ModeRow{"NoChmodAnotherMode", 0644, nullptr, false, {kNoChmod}, kRefused, 0644,
-                    nullptr})),
+            ModeRow{
+                "NoChmodAnotherMode", 0644, nullptr, false, {kNoChmod}, kRefused, 0644, nullptr})),
     [](const auto& info) {
         return NameOf(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
     });
@@ -221,8 +228,11 @@ INSTANTIATE_TEST_SUITE_P(
             // A file system without unnamed files (vfat, exFAT, NFS, CIFS): the new file is
             // named from the start, and removed on a failure all the same.
             FaultRow{"NoUnnamedFiles", {kNoUnnamedFiles}, kSaved, false},
-            FaultRow{"NoUnnamedFilesCloseEIO", {kNoUnnamedFiles, {SYS_close, EIO}}, kRefused, false},
-            FaultRow{"NoUnnamedFilesFileSyncEIO", {kNoUnnamedFiles, {SYS_fdatasync, EIO}}, kRefused,
+            FaultRow{
+                "NoUnnamedFilesCloseEIO", {kNoUnnamedFiles, {SYS_close, EIO}}, kRefused, false},
+            FaultRow{"NoUnnamedFilesFileSyncEIO",
+                     {kNoUnnamedFiles, {SYS_fdatasync, EIO}},
+                     kRefused,
                      false},
             // Real errors.
             FaultRow{"FileSyncEIO", {{SYS_fdatasync, EIO}}, kRefused, false},
@@ -242,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
 class OtherDirectory {
 public:
     OtherDirectory() {
-        const bool shm = std::filesystem::is_directory("/dev/shm") && ::access("/dev/shm", W_OK) == 0;
+        const bool shm =
+            std::filesystem::is_directory("/dev/shm") && ::access("/dev/shm", W_OK) == 0;
         path_ = (shm ? std::string("/dev/shm") : std::filesystem::temp_directory_path().string()) +
                 "/leafcraft-other-XXXXXX";
         if (::mkdtemp(path_.data()) == nullptr)
@@ -293,6 +304,18 @@ std::vector<std::string> Entries(const std::string& directory) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// In the test's directory, made sticky and open to all (as /tmp), a link owned by `user` to a
+// file of the saver's in the other directory.
+auto StickyLinkOf(const char* user, const char* group) {
+    return [user, group](const TempDir& dir, const std::string& other, const std::string& name) {
+        Must(::chmod(dir.path().c_str(), 01777), "chmod");
+        SaversFile(other + "/page.wml");
+        Link(other + "/page.wml", dir / name);
+        Must(::lchown((dir / name).c_str(), UserId(user), GroupId(group)), "lchown");
+        return Scene{dir / name, other + "/page.wml"};
+    };
 }
 
 class Links : public ::testing::TestWithParam<std::tuple<std::string, LinkRow>> {};
@@ -369,24 +392,10 @@ INSTANTIATE_TEST_SUITE_P(
             // names a file of the saver's. The kernel would not follow it (fs.protected_symlinks)
             // and neither does the save.
             LinkRow{"PlantedByAnotherUserInASharedStickyDirectory",
-                    [](const TempDir& dir, const std::string& other, const std::string& name) {
-                        Must(::chmod(dir.path().c_str(), 01777), "chmod");
-                        SaversFile(other + "/page.wml");
-                        Link(other + "/page.wml", dir / name);
-                        Must(::lchown((dir / name).c_str(), UserId("daemon"), GroupId("daemon")), "lchown");
-                        return Scene{dir / name, other + "/page.wml"};
-                    },
-                    true, kRefused},
+                    StickyLinkOf("daemon", "daemon"), true, kRefused},
             // The saver's own link there is followed.
-            LinkRow{"OwnInASharedStickyDirectory",
-                    [](const TempDir& dir, const std::string& other, const std::string& name) {
-                        Must(::chmod(dir.path().c_str(), 01777), "chmod");
-                        SaversFile(other + "/page.wml");
-                        Link(other + "/page.wml", dir / name);
-                        Must(::lchown((dir / name).c_str(), UserId("nobody"), GroupId("nogroup")), "lchown");
-                        return Scene{dir / name, other + "/page.wml"};
-                    },
-                    true, kSaved})),
+            LinkRow{"OwnInASharedStickyDirectory", StickyLinkOf("nobody", "nogroup"), true,
+                    kSaved})),
     [](const auto& info) {
         return NameOf(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
     });

@@ -1,5 +1,7 @@
 #include "SaveChild.h"
 
+#include "support/TempDir.h"
+
 #include <cstddef>
 #include <stdexcept>
 
@@ -10,7 +12,6 @@
 #include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace leafcraft::test {
@@ -39,17 +40,17 @@ bool InstallFaults(const std::vector<SyscallFault>& faults) {
         const bool onBits = fault.thirdArgumentBits != 0;
         const unsigned char skip = onBits ? 3 : 1; // to the next fault's block
         program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
-        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(fault.syscall),
-                                   0, skip));
+        program.push_back(
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(fault.syscall), 0, skip));
         if (onBits) {
             // The argument's low 32 bits (this architecture is little-endian).
             program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])));
             program.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K,
                                        static_cast<unsigned>(fault.thirdArgumentBits), 0, 1));
         }
-        program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO |
-                                                        (static_cast<unsigned>(fault.error) &
-                                                         SECCOMP_RET_DATA)));
+        program.push_back(
+            BPF_STMT(BPF_RET | BPF_K,
+                     SECCOMP_RET_ERRNO | (static_cast<unsigned>(fault.error) & SECCOMP_RET_DATA)));
     }
     program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
@@ -88,20 +89,13 @@ bool SyscallFaultsAvailable() { return kAuditArch != 0; }
 
 int RunSaveChild(const Account& account, const std::vector<SyscallFault>& faults,
                  const std::function<int()>& body) {
-    const pid_t child = ::fork();
-    if (child < 0)
-        throw std::runtime_error("fork failed");
-    if (child == 0) {
+    return RunInChild([&] {
         if (!BecomeUser(account))
-            ::_exit(125);
+            return 125;
         if (!InstallFaults(faults))
-            ::_exit(124);
-        ::_exit(body());
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child)
-        throw std::runtime_error("waitpid failed");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return 124;
+        return body();
+    });
 }
 
 } // namespace leafcraft::test
