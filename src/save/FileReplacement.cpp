@@ -8,12 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
-#ifndef _WIN32
-#include <cerrno>
-#include <cstring>
-
-#include <unistd.h>
-#endif
+// The Windows road; FileReplacementPosix.cpp holds the other.
+#ifdef _WIN32
 
 namespace leafcraft {
 
@@ -26,22 +22,11 @@ constexpr int kNameAttempts = 16;
 
 // The longest name the file system takes for a file in `directory`, in the units it counts.
 int NameLimit(const QString& directory) {
-#ifdef _WIN32
     (void)directory;
     return 255; // UTF-16 code units
-#else
-    const long limit = ::pathconf(QFile::encodeName(directory).constData(), _PC_NAME_MAX);
-    return limit > 0 ? static_cast<int>(limit) : 255;
-#endif
 }
 
-int NameLength(const QString& name) {
-#ifdef _WIN32
-    return static_cast<int>(name.size());
-#else
-    return static_cast<int>(QFile::encodeName(name).size());
-#endif
-}
+int NameLength(const QString& name) { return static_cast<int>(name.size()); }
 
 // `name` cut short, at a character's end, so that QSaveFile's suffix fits after it.
 QString CutToFit(QString name, int limit) {
@@ -62,11 +47,7 @@ QString RandomSuffix() {
 }
 
 std::filesystem::path NativePath(const QString& fileName) {
-#ifdef _WIN32
     return std::filesystem::path(fileName.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(fileName).toStdString());
-#endif
 }
 
 } // namespace
@@ -117,23 +98,14 @@ void FileReplacement::Write(std::string_view bytes) {
 
 void FileReplacement::Commit() {
     if (!throughShortName_) {
-#ifndef _WIN32
-        // commit() syncs too but does not tell whether the sync failed.
-        if (::fdatasync(saveFile_.handle()) != 0)
-            Fail(QString::fromLocal8Bit(std::strerror(errno)));
-#endif
+        // NTFS logs the rename in its journal; nothing more is asked of the directory.
         if (!saveFile_.commit())
             Fail(saveFile_.errorString());
         committed_ = true;
         return;
     }
-#ifdef _WIN32
     if (!shortNamed_.flush())
         Fail(shortNamed_.errorString());
-#else
-    if (::fdatasync(shortNamed_.handle()) != 0)
-        Fail(QString::fromLocal8Bit(std::strerror(errno)));
-#endif
     shortNamed_.close();
     std::error_code error;
     std::filesystem::rename(NativePath(shortNamed_.fileName()), NativePath(fileName_), error);
@@ -153,3 +125,5 @@ void FileReplacement::Fail(const QString& reason) {
 }
 
 } // namespace leafcraft
+
+#endif // _WIN32

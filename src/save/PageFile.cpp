@@ -4,21 +4,11 @@
 
 #include "page/NarrowText.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QString>
 
 #include <optional>
 #include <string>
 #include <string_view>
-
-#ifndef _WIN32
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace leafcraft {
 
@@ -45,53 +35,6 @@ bool EndsWithDelimiter(const Text& text, char delimiter, LeadBytePredicate isLea
     }
     return lastStart == text.size() - 1;
 }
-
-// The rename that puts a new page in place changes the directory, and the file system writes a
-// directory out on its own schedule: a power cut before then can bring back the old page, or no
-// page where there was none. Syncing the directory makes the new name last. It is opened before
-// the page is replaced, so that a directory that cannot be opened fails the save with the page
-// untouched.
-class PageDirectory {
-public:
-    PageDirectory(const QString& fileName, const Text& pagePath) : pagePath_(pagePath) {
-#ifdef _WIN32
-        // NTFS logs the rename in its journal; nothing more is asked of it here.
-        (void)fileName;
-#else
-        const QByteArray directory = QFile::encodeName(QFileInfo(fileName).path());
-        fd_ = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        // A directory that its writer may write but not read cannot be synced by the writer.
-        if (fd_ < 0 && errno != EACCES)
-            Fail("the directory could not be opened for its sync");
-#endif
-    }
-    ~PageDirectory() {
-#ifndef _WIN32
-        if (fd_ >= 0)
-            ::close(fd_);
-#endif
-    }
-    PageDirectory(const PageDirectory&) = delete;
-    PageDirectory& operator=(const PageDirectory&) = delete;
-
-    void Sync() const {
-#ifndef _WIN32
-        // Some file systems have nothing to sync for a directory and say so.
-        if (fd_ >= 0 && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
-            Fail("the directory could not be synced");
-#endif
-    }
-
-private:
-#ifndef _WIN32
-    [[noreturn]] void Fail(const char* what) const {
-        throw SaveError(pagePath_, std::string(what) + ": " + std::strerror(errno));
-    }
-
-    int fd_ = -1;
-#endif
-    Text pagePath_;
-};
 
 } // namespace
 
@@ -121,10 +64,8 @@ void WritePageFile(const Text& pagePath, const Text& deckText, CodePage codePage
         throw SaveError(pagePath, "the path is not valid text in its code page");
 
     FileReplacement file(*fileName, pagePath);
-    const PageDirectory directory(*fileName, pagePath);
     file.Write(*bytes);
     file.Commit();
-    directory.Sync();
 }
 
 } // namespace leafcraft

@@ -36,15 +36,20 @@ Text JoinPath(const Text& workDir, const Text& pageFileName, char delimiter,
 // Writes `deckText`, narrow text of `codePage`, as UTF-8 into the file at
 // `pagePath`, creating it or replacing it whole. The new file is written beside
 // the old one and takes its place only when complete, so on any failure an
-// existing file is left byte for byte as it was and no other file remains.
+// existing file is left byte for byte as it was and no file of the program's is
+// left. A replaced file keeps its mode (and group, where its writer may); a page
+// that is a symbolic link is followed to the file it names, which is replaced,
+// except a link that another user may have planted in a shared sticky directory
+// (as /tmp), which fails the save. A hard link to the page keeps the old deck.
 // Throws SaveError when the deck is not valid text of its code page, or the
 // file cannot be created, written or put in place (a missing directory, which
 // is never created; a name the file system refuses; a read-only file or
 // directory; a path naming a directory; a full disk). The file's data and, on
-// Linux, its name in the directory are on the disk before it returns: a
-// directory that cannot be opened for its sync fails the save too, unless its
-// writer may not read it; should the directory fail to reach the disk after the
-// new file took its place, it throws, and the new page stays in place.
+// Linux, its name in the directory are on the disk before it returns (a file
+// system that cannot sync is taken as it is): a directory that cannot be opened
+// for its sync fails the save too, unless its writer may not read it; should the
+// directory fail to reach the disk after the new file took its place, it throws,
+// and the new page stays in place.
 void WritePageFile(const Text& pagePath, const Text& deckText, CodePage codePage = kUserCodePage);
 
 } // namespace leafcraft

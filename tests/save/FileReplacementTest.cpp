@@ -19,8 +19,7 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-// A file is replaced through QSaveFile, or, for a name too long for QSaveFile's temporary name,
-// through a new file of a shorter name: each case runs for both.
+// Each case runs for an ordinary name and for names at the file system's limit of 255 bytes.
 class Replacement : public ::testing::TestWithParam<std::string> {
 protected:
     void Replace(const std::string& bytes) {
@@ -40,6 +39,7 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Names, Replacement,
                          ::testing::Values("index5.wml", std::string(250, 'x') + "5.wml"),
+                         // 255 bytes: the limit
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              return "NameOf" + std::to_string(info.param.size()) + "Bytes";
                          });

@@ -166,8 +166,7 @@ TEST_P(PageNameLength, IsReplacedOnEverySave) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PageNameLength,
-                         ::testing::Values(std::string(243, 'x') +
-                                               "5.wml", // 248 bytes, the longest QSaveFile replaces
+                         ::testing::Values(std::string(243, 'x') + "5.wml", // 248 bytes
                                            std::string(244, 'x') + "5.wml", // 249
                                            std::string(250, 'x') + "5.wml", // 255, the limit
                                            [] { // 255 bytes of Cyrillic: 125 letters
@@ -190,29 +189,38 @@ TEST_F(WritePageFileTest, ADirectoryItsWriterMayNotReadIsNotSynced) {
     EXPECT_EQ(ReadFile(page), "<wml/>");
 }
 
-// The page's directory cannot be opened for its sync once the new file is open: no descriptor is
-// left to this process.
-TEST_F(WritePageFileTest, ADirectoryThatCannotBeOpenedFailsTheSave) {
+// The process runs out of descriptors at each step of a save in turn (the directory, the new
+// file): every save that fails leaves the earlier page and no other file, until one succeeds.
+TEST_F(WritePageFileTest, RunningOutOfDescriptorsAtAnyStepChangesNothing) {
     WriteFile(path, "earlier page");
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     const int lowestFree = ::dup(0);
     ASSERT_GE(lowestFree, 0);
     ::close(lowestFree);
-    rlimit oneMore = saved;
-    oneMore.rlim_cur = static_cast<rlim_t>(lowestFree) + 1;
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &oneMore), 0);
-    bool threw = false;
-    try {
-        WritePageFile(path, "<wml/>");
-    } catch (const SaveError& error) {
-        threw = true;
-        EXPECT_EQ(error.path(), path);
+    int failures = 0;
+    for (int more = 0; more <= 4; ++more) {
+        rlimit limit = saved;
+        limit.rlim_cur = static_cast<rlim_t>(lowestFree + more);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        bool threw = false;
+        try {
+            WritePageFile(path, "<wml/>");
+        } catch (const SaveError& error) {
+            threw = true;
+            EXPECT_EQ(error.path(), path);
+        }
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"index5.wml"});
+        if (!threw) {
+            EXPECT_EQ(ReadFile(path), "<wml/>");
+            break;
+        }
+        EXPECT_EQ(ReadFile(path), "earlier page") << more << " more descriptors";
+        ++failures;
     }
-    ::setrlimit(RLIMIT_NOFILE, &saved);
-    EXPECT_TRUE(threw);
-    EXPECT_EQ(ReadFile(path), "earlier page");
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"index5.wml"});
+    // No descriptor, then one (the directory's): two steps that fail.
+    EXPECT_EQ(failures, 2);
 }
 
 // Every way the file system can refuse a page file. Each case runs in a child
@@ -266,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NameOneBytePastTheLimit",
                 [](const TempDir& d) { return d / (std::string(251, 'x') + "1.wml"); },
                 {}},
-        // A name at the limit is replaced through a new file of a shorter name: refused alike.
+        // A name at the limit is refused alike.
         Refusal{"ReadOnlyFileOfTheLongestName",
                 [](const TempDir& d) {
                     const std::string path = d / (std::string(250, 'x') + "1.wml");

@@ -91,24 +91,28 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 #ifdef _WIN32
 int RunAsUnprivileged(const std::function<int()>& body) { return body(); }
 #else
-int RunAsUnprivileged(const std::function<int()>& body) {
+int RunInChild(const std::function<int()>& body) {
     const pid_t child = ::fork();
     if (child < 0)
         throw std::runtime_error("fork failed");
-    if (child == 0) {
-        if (::geteuid() == 0) {
-            const passwd* nobody = ::getpwnam("nobody");
-            if (nobody == nullptr || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
-                ::_exit(125);
-        }
+    if (child == 0)
         ::_exit(body());
-    }
     int status = 0;
     if (::waitpid(child, &status, 0) != child)
         throw std::runtime_error("waitpid failed");
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+int RunAsUnprivileged(const std::function<int()>& body) {
+    return RunInChild([&] {
+        if (::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            if (nobody == nullptr || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+                return 125;
+        }
+        return body();
+    });
+}
 #endif
 
 } // namespace leafcraft::test

@@ -30,8 +30,12 @@ private:
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 
+#ifndef _WIN32
 // Runs `body` in a child process and returns its exit status (or 128 + signal).
-// When the tests run as root, the child first becomes the unprivileged user
+int RunInChild(const std::function<int()>& body);
+#endif
+
+// As RunInChild. When the tests run as root, the child first becomes the unprivileged user
 // "nobody", so that file modes apply to it as they do to a user. That user may
 // not be able to enter the checkout or the build folder (a clone in a private
 // home), so `body` reads nothing from there: read fixtures before the call.

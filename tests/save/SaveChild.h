@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace leafcraft::test {
+
+// A system call that the kernel answers with `error` in the child, without running it: what a
+// file system that cannot be had here (FUSE vfat, NFS) answers.
+struct SyscallFault {
+    long syscall;
+    int error;
+    // When not 0: only calls whose third argument (openat's flags) holds one of these bits.
+    unsigned long thirdArgumentBits = 0;
+};
+
+// Who the child runs as: a user of the system by name, with exactly the supplementary groups given
+// by name; no name: the user running the tests, as they are.
+struct Account {
+    std::string user;
+    std::vector<std::string> groups;
+};
+
+// The user and group ids of a user and a group of the system, looked up by name.
+uid_t UserId(const std::string& user);
+gid_t GroupId(const std::string& group);
+
+// Runs `body` in a child process as `account` (the tests run as root) with `faults` installed by a
+// seccomp filter, and returns its exit status (or 128 + signal). 125: the child could not become
+// the user; 124: the filter could not be installed. Like RunAsUnprivileged, `body` reads nothing
+// from the checkout.
+int RunSaveChild(const Account& account, const std::vector<SyscallFault>& faults,
+                 const std::function<int()>& body);
+
+// Whether seccomp filters can be installed on this machine's architecture.
+bool SyscallFaultsAvailable();
+
+} // namespace leafcraft::test
