@@ -164,8 +164,8 @@ TEST_F(MainWindow, RefusesToBeMaximised) {
     const QSize size = window->size();
     window->setWindowState(window->windowState() | Qt::WindowMaximized);
     // The window leaves the state once it has drawn a frame.
-    QTest::qWaitFor([&] { return !(window->windowState() & Qt::WindowMaximized); }, 2000);
-    EXPECT_FALSE(window->windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !(window->windowState() & Qt::WindowMaximized); }, 2000));
     EXPECT_FALSE(window->isMaximized());
     EXPECT_EQ(window->size(), size);
 
