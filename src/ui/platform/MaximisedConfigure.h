@@ -15,7 +15,8 @@ namespace leafcraft {
 // hints (qtwayland change "client: Do not constrain clients to size hints", QTBUG-120035); the
 // decoration still offers maximise to every window. Weston 10 also drops a request to leave the
 // state that comes after the client has taken the maximised configure but before it has drawn a
-// frame for it: the window then stays maximised.
+// frame for it, though the protocol asks for a configure in answer: the window then stays
+// maximised (no weston report found; wlroots had the same fault, swaywm/wlroots#2342).
 //
 // Workaround: from the moment the window is asked to be maximised, by its title bar or by the
 // window system, Qt may give it any size (Wayland before Qt 6.7), and once the window has drawn
