@@ -2,6 +2,7 @@
 
 #include "ui/look/GroupBoxStyle.h"
 #include "ui/look/Icons.h"
+#include "ui/platform/MaximisedConfigure.h"
 #include "ui/platform/PendingResize.h"
 #include "ui/widgets/CardLines.h"
 #include "ui/widgets/CardMemo.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -228,6 +230,9 @@ TMainFrame::TMainFrame(QWidget* parent)
     StatusBar->addWidget(new QLabel(Tr(kStatusLine)), 1);
 
     setFixedSize(at(kClientWidth), at(kClientHeight));
+    // The window has one size and is never maximised, even where the window system offers it a
+    // maximise button anyway (Qt's own title bar under Wayland).
+    AnswerMaximisedConfigure(*this);
 
     // A group box's caption sits on its frame line, half a text line below the
     // box's top, so the fields placed inside clear both. A proxy style rather
@@ -252,6 +257,11 @@ TMainFrame::TMainFrame(QWidget* parent)
             rbtnThreeClick(rbtnThree);
     });
     connect(edtFileName, &QLineEdit::textChanged, this, [this] { edtFileNameChange(edtFileName); });
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+    // Windows, GNOME and KDE turn Alt+F4 into a close request before the window sees the key;
+    // weston and a bare X server hand the key to the window, which then closes itself.
+    new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this, this, &QWidget::close);
+#endif
 
     FormCreate(this);
 }
@@ -363,12 +373,6 @@ void TMainFrame::keyPressEvent(QKeyEvent* event) {
     }
     if (btnSave->isEnabled())
         btnSave->click();
-}
-
-void TMainFrame::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
-        setWindowState(windowState() & ~Qt::WindowMaximized);
 }
 
 PageInputs GatherPageInputs(const TMainFrame& window) {

@@ -66,9 +66,6 @@ protected:
     bool focusNextPrevChild(bool next) override;
     // Enter runs Save, the window's default button, from every field but a card text.
     void keyPressEvent(QKeyEvent* event) override;
-    // The window has one size and is never maximised, even where the window system offers it a
-    // maximise button anyway (Qt's own title bar under Wayland).
-    void changeEvent(QEvent* event) override;
 };
 
 // The main window, set while the program runs.

@@ -1,5 +1,7 @@
 #include "ui/window/MessageBoxes.h"
 
+#include "ui/platform/MaximisedConfigure.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -30,6 +32,7 @@ void ShowErrorMessage(QWidget* owner, const QString& text) {
                     QMessageBox::Ok, owner);
     SetPlainText(box, text);
     box.button(QMessageBox::Ok)->setText(QString::fromUtf8(kOkCaption));
+    AnswerMaximisedConfigure(box);
     box.exec();
     GiveBackActivation(owner);
 }
@@ -41,6 +44,7 @@ bool AskYesNo(QWidget* owner, const QString& text) {
     box.button(QMessageBox::Yes)->setText(QString::fromUtf8(kYesCaption));
     box.button(QMessageBox::No)->setText(QString::fromUtf8(kNoCaption));
     box.setDefaultButton(QMessageBox::Yes);
+    AnswerMaximisedConfigure(box);
     box.exec();
     GiveBackActivation(owner);
     return box.clickedButton() == box.button(QMessageBox::Yes);

@@ -163,8 +163,9 @@ TEST_F(MainWindow, RefusesToBeMaximised) {
     // As a maximise button drawn by the window system would ask it.
     const QSize size = window->size();
     window->setWindowState(window->windowState() | Qt::WindowMaximized);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(window->windowState() & Qt::WindowMaximized);
+    // The window leaves the state once it has drawn a frame.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !(window->windowState() & Qt::WindowMaximized); }, 2000));
     EXPECT_FALSE(window->isMaximized());
     EXPECT_EQ(window->size(), size);
 
@@ -598,6 +599,23 @@ TEST_F(MainWindow, ClosingTheWindowAsksNothing) {
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(boxes.seen().empty());
 }
+
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+TEST_F(MainWindow, AltF4ClosesTheWindowWhereTheDesktopHandsItTheKey) {
+    // Weston hands Alt+F4 to the window as a key, from whichever control has the focus.
+    for (const char* name : {"edtAuthor", "memText1", "btnSave"}) {
+        window.reset();
+        window = ShowMainWindow();
+        window->memText1->setPlainText("unsaved");
+        window->findChild<QWidget*>(QString::fromLatin1(name))->setFocus();
+        test::MessageBoxAnswerer boxes;
+        PressKey(Qt::Key_F4, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window->isVisible()) << name;
+        EXPECT_TRUE(boxes.seen().empty()) << name;
+    }
+}
+#endif
 
 TEST_F(MainWindow, EscapeNeitherClosesTheWindowNorPressesAButton) {
     window->edtAuthor->setText("kept");
