@@ -1,11 +1,13 @@
 #include "page/Deck.h"
 
+#include "support/TempDir.h"
 #include "support/WmlCheck.h"
 #include "support/XmlCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -94,6 +96,42 @@ TEST(ComposeDeck, ThreeCardsWithEmptyLinesEmptyCardsCyrillicAndMarkup) {
     // clang-format on
     EXPECT_EQ(ComposeDeck(page), expected);
     EXPECT_EQ(test::XmlError(expected), std::nullopt);
+}
+
+// The deck compiled by the compiler of a WAP gateway (Kannel's wml_tester),
+// as the gateway compiles a deck served in UTF-8, then decoded again with
+// libwbxml's wbxml2xml: empty when it compiles to WML 1.1 in UTF-8 and decodes
+// to well-formed XML with `cards` cards; otherwise what went wrong.
+std::optional<std::string> GatewayCompileError(const Text& deck, int cards) {
+    if (std::string(LEAFCRAFT_WML_TESTER).empty() || std::string(LEAFCRAFT_WBXML2XML).empty())
+        return "wml_tester or wbxml2xml is missing: bash scripts/setup.sh test installs them";
+    test::TempDir dir;
+    test::WriteFile(dir / "deck.wml", deck);
+    const std::string compile = std::string(LEAFCRAFT_WML_TESTER) + " -b -c UTF-8 -f '" +
+                                (dir / "deck.wbxml") + "' '" + (dir / "deck.wml") + "' > '" +
+                                (dir / "compile.log") + "' 2>&1";
+    if (std::system(compile.c_str()) != 0)
+        return "the gateway's compiler refuses the deck: " + test::ReadFile(dir / "compile.log");
+    const std::string binary = test::ReadFile(dir / "deck.wbxml");
+    // WBXML 1.1 to 1.3, WML 1.1's public identifier, UTF-8 (106).
+    if (binary.size() < 3 || binary[0] < 1 || binary[0] > 3 || binary[1] != 0x04 ||
+        binary[2] != 0x6A)
+        return "the gateway's compiler gives no WML 1.1 in UTF-8: " + binary.substr(0, 40);
+    const std::string decode = std::string(LEAFCRAFT_WBXML2XML) + " -m 0 -o '" +
+                               (dir / "deck.xml") + "' '" + (dir / "deck.wbxml") + "' > '" +
+                               (dir / "decode.log") + "' 2>&1";
+    if (std::system(decode.c_str()) != 0)
+        return "wbxml2xml cannot decode the compiled deck: " + test::ReadFile(dir / "decode.log");
+    const std::string decoded = test::ReadFile(dir / "deck.xml");
+    if (const auto error = test::WmlWellFormednessError(decoded))
+        return "the decoded deck is not well-formed: " + *error + "\n" + decoded;
+    std::size_t found = 0;
+    for (std::size_t at = decoded.find("<card "); at != Text::npos;
+         at = decoded.find("<card ", at + 1))
+        ++found;
+    if (found != static_cast<std::size_t>(cards))
+        return "the decoded deck holds " + std::to_string(found) + " cards:\n" + decoded;
+    return std::nullopt;
 }
 
 enum class Field { Author, Title, CardLine, BaseName };
@@ -261,6 +299,7 @@ TEST(ComposeDeck, EscapesWhatCanNeverBeMarkupAndKeepsWhatWasTypedAsMarkup) {
         EXPECT_NE(deck.find(InDeck(c.field, c.written)), Text::npos) << deck;
         EXPECT_EQ(test::XmlError(deck), std::nullopt) << deck;
         EXPECT_EQ(test::WmlWellFormednessError(deck), std::nullopt) << deck;
+        EXPECT_EQ(GatewayCompileError(deck, page.CardCount), std::nullopt) << deck;
         if (!KeepsTypedElements(c.written)) {
             EXPECT_EQ(test::WmlValidityError(deck), std::nullopt) << deck;
         }
@@ -295,6 +334,17 @@ TEST(ComposeDeck, TheDocumentTypeOfTheTestsRefusesWhatWmlRefuses) {
         broken.replace(broken.find(from), from.size(), to);
         EXPECT_NE(test::WmlValidityError(broken), std::nullopt) << broken;
     }
+}
+
+TEST(ComposeDeck, TheGatewaysCompilerRefusesWhatWouldNotReachAPhone) {
+    // The offline gateway check must be able to fail: a deck that is not
+    // well-formed, and one with a card too many.
+    const Text deck = Fixture("forecast-page5.wml");
+    EXPECT_EQ(GatewayCompileError(deck, 2), std::nullopt);
+    Text broken = deck;
+    broken.replace(broken.find("Monday"), 6, "<b>Monday");
+    EXPECT_NE(GatewayCompileError(broken, 2), std::nullopt);
+    EXPECT_NE(GatewayCompileError(deck, 3), std::nullopt);
 }
 
 TEST(ComposeDeck, TheXmlChecksOfTheTestsRefuseNamespaceErrors) {
