@@ -187,8 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (QString::fromStdString(bytes) != paragraph)
                 continue;
             for (const WholePiece& piece : WholePieces(bytes)) {
-                const QString whole = QString::fromStdString(
-                    bytes.substr(piece.begin, piece.end - piece.begin));
+                const QString whole =
+                    QString::fromStdString(bytes.substr(piece.begin, piece.end - piece.begin));
                 fuzz::Check(std::any_of(lines.begin(), lines.end(),
                                         [&](const QString& line) { return line.contains(whole); }),
                             "no wrap breaks a piece that the deck keeps whole",

@@ -233,8 +233,8 @@ Target ExpectedNext(const PageInputs& page, int card, long long number) {
 bool StandsInPath(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-           (c >= '0' && c <= '9') || std::string_view("-._~!$&'()*+,;=@%").find(c) !=
-                                         std::string_view::npos;
+           (c >= '0' && c <= '9') ||
+           std::string_view("-._~!$&'()*+,;=@%").find(c) != std::string_view::npos;
 }
 
 int HexValue(char c) {
@@ -278,9 +278,9 @@ std::optional<Target> Decoded(const QString& href) {
 
 // The elements WML 1.1 allows in a card's paragraph, and inside those.
 const QStringList kCardElements = {
-    "em", "strong", "b", "i", "u", "big", "small", "br", "img", "a", "anchor", "go", "prev",
-    "noop", "refresh", "postfield", "setvar", "table", "tr", "td", "select", "option",
-    "optgroup", "onevent", "input", "fieldset", "do"};
+    "em", "strong", "b",      "i",      "u",        "big",     "small",     "br",       "img",
+    "a",  "anchor", "go",     "prev",   "noop",     "refresh", "postfield", "setvar",   "table",
+    "tr", "td",     "select", "option", "optgroup", "onevent", "input",     "fieldset", "do"};
 
 // What a reader finds in the deck's own elements: the author's meta element,
 // the cards, each card's text paragraph and the links of its link line. The

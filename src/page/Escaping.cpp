@@ -148,9 +148,9 @@ constexpr std::string_view kPiClose = "?>";
 
 // What WML 1.1 allows in a card's paragraph, and inside those elements.
 constexpr std::string_view kCardElements[] = {
-    "em", "strong", "b", "i", "u", "big", "small", "br", "img", "a", "anchor", "go", "prev",
-    "noop", "refresh", "postfield", "setvar", "table", "tr", "td", "select", "option",
-    "optgroup", "onevent", "input", "fieldset", "do"};
+    "em", "strong", "b",      "i",      "u",        "big",     "small",     "br",       "img",
+    "a",  "anchor", "go",     "prev",   "noop",     "refresh", "postfield", "setvar",   "table",
+    "tr", "td",     "select", "option", "optgroup", "onevent", "input",     "fieldset", "do"};
 
 std::size_t SkipSpace(std::string_view text, std::size_t at) {
     while (IsSpace(At(text, at)))
@@ -255,8 +255,7 @@ Token TagAt(std::string_view text, std::size_t at) {
     const std::string_view name = text.substr(end, nameLength);
     end = SkipSpace(text, end + nameLength);
     if (endTag)
-        return At(text, end) == '>' ? Token{Kind::EndTag, at, end + 1 - at, name}
-                                    : none;
+        return At(text, end) == '>' ? Token{Kind::EndTag, at, end + 1 - at, name} : none;
     std::vector<std::string_view> attributes;
     for (bool spaced = end > at + 1 + nameLength;; spaced = true) {
         if (At(text, end) == '>')

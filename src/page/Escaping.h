@@ -85,10 +85,10 @@ struct WholePiece {
 };
 
 // The pieces of a paragraph of card text that a line break must not fall into,
-// in order: every comment, processing instruction, CDATA section and tag that
-// the card text could keep as markup, whether or not its card's tags balance,
-// and every kept reference and variable. A break inside one would turn it into
-// text.
+// in order: every comment, processing instruction, CDATA section and tag as
+// AppendCardText reads them within a line (whether or not the card then keeps
+// the tag as markup), and every kept reference and variable. A break inside
+// one would turn it into text.
 std::vector<WholePiece> WholePieces(std::string_view paragraph);
 
 } // namespace leafcraft

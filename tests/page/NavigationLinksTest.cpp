@@ -68,8 +68,8 @@ TEST(NavigationLinks, NameTheFileAloneAsARelativeReferenceFromAnyBaseName) {
         // "#" would begin a fragment, "?" a query and "%" an encoded character.
         {"a#b?c%41%", "a%23b%3Fc%2541%252.wml#card2", "a%23b%3Fc%2541%254.wml"},
         // Servers refuse a request line that holds these as they are.
-        {" my page\"\\<>{}|^`[]", "%20my%20page%22%5C%3C%3E%7B%7D%7C%5E%60%5B%5D2.wml#card2",
-         "%20my%20page%22%5C%3C%3E%7B%7D%7C%5E%60%5B%5D4.wml"},
+        {" my page\"<>{}|^`[]", "%20my%20page%22%3C%3E%7B%7D%7C%5E%60%5B%5D2.wml#card2",
+         "%20my%20page%22%3C%3E%7B%7D%7C%5E%60%5B%5D4.wml"},
         {"tab\there\x01\x7F", "tab%09here%01%7F2.wml#card2", "tab%09here%01%7F4.wml"},
         // Every page lies in the folder the base name names: the links name the file alone.
         {"sub/page", "page2.wml#card2", "page4.wml"},
@@ -85,6 +85,12 @@ TEST(NavigationLinks, NameTheFileAloneAsARelativeReferenceFromAnyBaseName) {
         EXPECT_EQ(BackTarget(page, 1), row.back);
         EXPECT_EQ(NextTarget(page, 2), row.next);
     }
+    // A backslash ends a folder's name where the file system reads it so.
+#ifdef _WIN32
+    EXPECT_EQ(NextTarget(Page(2, 3, "a\\b c"), 2), "b%20c4.wml");
+#else
+    EXPECT_EQ(NextTarget(Page(2, 3, "a\\b c"), 2), "a%5Cb%20c4.wml");
+#endif
     // Page zero leads back to the deck named by the base name alone.
     EXPECT_EQ(BackTarget(Page(3, 0, "x/Re: 1"), 1), "Re%3A%201.wml#card3");
 }

@@ -41,7 +41,8 @@ TEST(SeriesWriter, TypesAndSavesEverySeries) {
         GTEST_SKIP() << "LEAFCRAFT_SERIES_DIR names no folder to write the series into";
     QFile file(QStringLiteral(LEAFCRAFT_SERIES_JSON));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonArray allSeries = QJsonDocument::fromJson(file.readAll()).object()["series"].toArray();
+    const QJsonArray allSeries =
+        QJsonDocument::fromJson(file.readAll()).object()["series"].toArray();
     ASSERT_FALSE(allSeries.isEmpty());
 
     for (const QJsonValue& value : allSeries) {
