@@ -304,18 +304,14 @@ Token MarkupAt(std::string_view text, std::size_t at) {
 
 // Whether a piece other than plain text begins at `at`.
 bool BeginsPiece(std::string_view text, std::size_t at) {
-    switch (text[at]) {
-    case '&':
-    case '$':
-    case '<':
-    case '"':
-    case '\t':
+    const char c = text[at];
+    if (c == '&' || c == '$' || c == '<' || c == '"' || c == '\t')
         return true;
-    case '>':
-        return at >= 2 && text.substr(at - 2, 2) == "]]";
-    default:
-        return ForbiddenLength(text, at) > 0;
-    }
+    if (c == '>')
+        return at >= 2 && text[at - 1] == ']' && text[at - 2] == ']';
+    // Only a control character or the lead byte of U+FFFE or U+FFFF may be forbidden.
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 || byte == 0xEF) && ForbiddenLength(text, at) > 0;
 }
 
 // The piece of `text` that begins at `at`.
