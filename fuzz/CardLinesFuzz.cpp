@@ -1,10 +1,12 @@
 // The line list of a card's text box, for any pasted text at several widths: no line
-// holds a line break, no line is longer than the cut, and the lines joined give
+// holds a line break, no line is longer than the cut, the lines joined give
 // back the box's text without its line breaks (where a line was cut, the rest
-// of it is missing and nothing else).
+// of it is missing and nothing else), and no wrap breaks a tag or another piece
+// that the deck keeps whole.
 #include "FuzzApplication.h"
 #include "FuzzCheck.h"
 
+#include "page/Escaping.h"
 #include "ui/widgets/CardLines.h"
 #include "ui/widgets/CardMemo.h"
 
@@ -173,6 +175,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every paragraph shows at least one line; an empty last one gives none.
     const qsizetype paragraphs = held.count(QChar::ParagraphSeparator) + 1 -
                                  (held.isEmpty() || held.back() == QChar::ParagraphSeparator);
+    // Each piece that the deck keeps whole stands whole in a line, where no
+    // line was cut. The check reads the paragraph as UTF-8, the form the deck
+    // reads; a paragraph with a lone surrogate has no such form.
+    const bool cut = std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+        return Characters(line) >= kMaxCardLineLength;
+    });
+    if (!cut && lines.size() < 200) {
+        for (const QString& paragraph : held.split(QChar::ParagraphSeparator)) {
+            const std::string bytes = paragraph.toStdString();
+            if (QString::fromStdString(bytes) != paragraph)
+                continue;
+            for (const WholePiece& piece : WholePieces(bytes)) {
+                const QString whole =
+                    QString::fromStdString(bytes.substr(piece.begin, piece.end - piece.begin));
+                fuzz::Check(std::any_of(lines.begin(), lines.end(),
+                                        [&](const QString& line) { return line.contains(whole); }),
+                            "no wrap breaks a piece that the deck keeps whole",
+                            [&] { return Shown(whole) + "; " + context(); });
+            }
+        }
+    }
     fuzz::Check(lines.size() >= paragraphs, "every paragraph gives at least one line", [&] {
         return std::to_string(lines.size()) + " lines for " + std::to_string(paragraphs) +
                " paragraphs; " + context();

@@ -4,7 +4,8 @@
 // XML to two real parsers, has its cards, texts and links where they belong,
 // and each link, decoded, names the file and card the inputs give. Where the
 // user typed no markup of their own, the deck is valid against the document
-// type of the tests and every text reads back as typed, "$$" as "$".
+// type of the tests and every text reads back as typed, "$$" as "$". The
+// elements typed in a card are only those WML allows there.
 #include "FuzzCheck.h"
 
 #include "page/Deck.h"
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace leafcraft;
@@ -106,6 +108,15 @@ const char* const kPieces[] = {
     "<!",
     "' x='",
     "$(x:e)", // prose and markup that looks alike
+    "<card>",
+    "<p>",
+    "<div>",
+    " xmlns=\"http://www.w3.org/2000/xmlns/\"",
+    "<w:b>",
+    " w:x='1'",
+    "<![CDATA[$5",
+    "<anchor><prev/>",
+    "</anchor>", // markup WML has no place for in a card, and some it has
 };
 constexpr std::size_t kPieceCount = sizeof kPieces / sizeof kPieces[0];
 
@@ -196,19 +207,34 @@ struct Target {
     bool operator==(const Target&) const = default;
 };
 
+// The file's own name in a base name: every page lies in the folder it names.
+std::string OwnName(const std::string& baseName) {
+    const std::size_t slash = baseName.rfind('/');
+    return slash == std::string::npos ? baseName : baseName.substr(slash + 1);
+}
+
 // The link targets that the inputs give, worked out here on their own.
 Target ExpectedBack(const PageInputs& page, int card, long long number) {
     const std::string lastCard = "card" + std::to_string(page.CardCount);
     if (card > 1)
         return {"", "card" + std::to_string(card - 1)};
     if (page.IndexValue == 0)
-        return {page.BaseName + ".wml", lastCard};
-    return {page.BaseName + std::to_string(number - 1) + ".wml", lastCard};
+        return {OwnName(page.BaseName) + ".wml", lastCard};
+    return {OwnName(page.BaseName) + std::to_string(number - 1) + ".wml", lastCard};
 }
 Target ExpectedNext(const PageInputs& page, int card, long long number) {
     if (card < page.CardCount)
         return {"", "card" + std::to_string(card + 1)};
-    return {page.BaseName + std::to_string(number + 1) + ".wml", ""};
+    return {OwnName(page.BaseName) + std::to_string(number + 1) + ".wml", ""};
+}
+
+// Whether a byte may stand as it is in a relative reference's path that is one
+// segment without ":" (RFC 3986), or is part of a character beyond ASCII.
+bool StandsInPath(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           (c >= '0' && c <= '9') ||
+           std::string_view("-._~!$&'()*+,;=@%").find(c) != std::string_view::npos;
 }
 
 int HexValue(char c) {
@@ -220,8 +246,10 @@ int HexValue(char c) {
 }
 
 // A link's target as a WML browser resolves it: variables read, then split at
-// the fragment and percent-decoded. Empty when the target is no URI reference
-// of a file and card: a variable, a query or a "%" that encodes nothing.
+// the fragment and percent-decoded. Empty when the target is no relative
+// reference to a file of this folder and a card: a variable, a scheme, a
+// folder, a query, a character that a path may not hold as it is, or a "%"
+// that encodes nothing.
 std::optional<Target> Decoded(const QString& href) {
     const std::optional<QString> shown = AsWmlShowsIt(href);
     if (!shown)
@@ -231,7 +259,7 @@ std::optional<Target> Decoded(const QString& href) {
     const QByteArray path = hash < 0 ? bytes : bytes.left(hash);
     Target target;
     target.fragment = hash < 0 ? std::string() : bytes.mid(hash + 1).toStdString();
-    if (path.contains('?'))
+    if (!std::all_of(path.begin(), path.end(), StandsInPath))
         return std::nullopt;
     for (qsizetype i = 0; i < path.size(); ++i) {
         if (path[i] != '%') {
@@ -248,6 +276,12 @@ std::optional<Target> Decoded(const QString& href) {
     return target;
 }
 
+// The elements WML 1.1 allows in a card's paragraph, and inside those.
+const QStringList kCardElements = {
+    "em", "strong", "b",      "i",      "u",        "big",     "small",     "br",       "img",
+    "a",  "anchor", "go",     "prev",   "noop",     "refresh", "postfield", "setvar",   "table",
+    "tr", "td",     "select", "option", "optgroup", "onevent", "input",     "fieldset", "do"};
+
 // What a reader finds in the deck's own elements: the author's meta element,
 // the cards, each card's text paragraph and the links of its link line. The
 // elements typed in a card stand deeper and are read only as text.
@@ -255,6 +289,7 @@ struct ReadDeck {
     QString author;
     QStringList cardIds, titles;
     QStringList texts;              // each card's text, a \x01 standing for each <br/>
+    QStringList typedElements;      // the elements in the cards' texts, as named there
     std::vector<QStringList> links; // each card's link line
 };
 
@@ -285,6 +320,8 @@ ReadDeck Read(const std::string& deck) {
             }
             if (depth == 4 && name == u"br" && inText)
                 read.texts.last() += u'\x01';
+            if (depth >= 4 && inText)
+                read.typedElements << reader.qualifiedName().toString();
             if (depth == 5 && name == u"a" && inLinks)
                 read.links.back() << attributes.value(QLatin1String("href")).toString();
         } else if (reader.isEndElement()) {
@@ -365,6 +402,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(!libxmlError.has_value(), "the deck is well-formed XML to libxml2",
                 [&] { return *libxmlError + shownDeck; });
     const ReadDeck read = Read(deck);
+    for (const QString& element : read.typedElements)
+        fuzz::Check(kCardElements.contains(element),
+                    "a card's text holds only elements WML allows there",
+                    [&] { return Shown(element) + shownDeck; });
     fuzz::Check(read.cardIds.size() == page.CardCount && read.texts.size() == page.CardCount &&
                     read.links.size() == static_cast<std::size_t>(page.CardCount),
                 "the deck has each card with its text and link line", shownDeck);

@@ -4,7 +4,8 @@
 #   1. Release: the program as it ships, with Debian's hardening flags and
 #      warnings as errors, and the benchmarks (built, not run); the desktop
 #      tests (the installed tree, the Debian package, the program under a real
-#      window manager and under Xvfb) run against it.
+#      window manager and under Xvfb, its pages through a WAP gateway) run
+#      against it.
 #   2. Sanitizers: one Clang build under AddressSanitizer and
 #      UndefinedBehaviorSanitizer, warnings as errors, that holds every other
 #      test and the fuzz targets; the unit, window and monkey tests, every fuzz
@@ -35,7 +36,7 @@ cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DLEAFCRAFT_DEBIAN_BUILDFLAGS=ON -DLEAFCRAFT_WERROR=ON -DLEAFCRAFT_BENCH=ON \
     -DBUILD_TESTING=ON >/dev/null
 cmake --build "$root/build/release" -j "$jobs" \
-    --target leafcraft_shipped page_bench ui_bench startup_bench
+    --target leafcraft_shipped page_bench ui_bench startup_bench gateway_series_writer
 ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs" -L desktop "$@"
 stage_done "Release build, desktop tests"
 

@@ -13,12 +13,13 @@ inline constexpr char kDtdSystemId[] = "http://www.wapforum.org/DTD/wml_1.1.xml"
 // links; lines separated by CR LF and none after the closing "</wml>".
 //
 // The author, the title and the card lines keep the markup typed on purpose
-// that is well-formed where it stands, and everything else in them is written
-// as text (see Escaping.h); a link target names its file whatever the base name
-// holds (see NavigationLinks.h). So the deck is well-formed XML whatever the
-// texts hold, as long as they are valid in their code page: text that is not
-// goes through as it is, and writing the page file refuses it. A character XML
-// forbids stands as a space: the window's fields never hold one.
+// that is well-formed where it stands and that WML allows there, and everything
+// else in them is written as text (see Escaping.h); a link target names its
+// file whatever the base name holds (see NavigationLinks.h). So the deck is
+// well-formed XML, namespaces included, whatever the texts hold, as long as
+// they are valid UTF-8: text that is not goes through as it is, and writing the
+// page file refuses it. A character XML forbids stands as a space: the window's
+// fields never hold one.
 //
 // Throws CompositionError when a link target needs IndexText as a number and it
 // is not one. The deck then stops where that happened: `deckText` keeps the

@@ -1,9 +1,6 @@
 #include "page/Escaping.h"
 
-#include "page/NarrowText.h"
-
 #include <algorithm>
-#include <array>
 #include <string_view>
 #include <vector>
 
@@ -11,35 +8,7 @@ namespace leafcraft {
 
 namespace {
 
-// The bytes that may begin a character XML forbids, and the bytes at which
-// escaping has something to decide: every other byte is written as it is, and
-// looking them up keeps the common case to one table read per byte.
-constexpr std::array<bool, 256> kMayBeForbidden = [] {
-    std::array<bool, 256> bytes{};
-    for (unsigned byte = 0; byte < 0x20; ++byte)
-        bytes[byte] = byte != '\t' && byte != '\n' && byte != '\r';
-    bytes[0xEF] = kNarrowTextIsUtf8;
-    return bytes;
-}();
-constexpr std::array<bool, 256> kDecisive = [] {
-    std::array<bool, 256> bytes{};
-    for (const char c : std::string_view("&<>\"$\t"))
-        bytes[static_cast<unsigned char>(c)] = true;
-    return bytes;
-}();
-
-bool MayBeForbidden(char c) { return kMayBeForbidden[static_cast<unsigned char>(c)]; }
-bool IsDecisive(char c) { return kDecisive[static_cast<unsigned char>(c)]; }
-constexpr std::array<bool, 256> kNotable = [] {
-    std::array<bool, 256> bytes{};
-    for (std::size_t byte = 0; byte < bytes.size(); ++byte)
-        bytes[byte] = kMayBeForbidden[byte] || kDecisive[byte];
-    return bytes;
-}();
-bool IsNotable(char c) { return kNotable[static_cast<unsigned char>(c)]; }
-
-constexpr std::string_view kCdataOpen = "<![CDATA[";
-constexpr std::string_view kCdataClose = "]]>";
+char At(std::string_view text, std::size_t at) { return at < text.size() ? text[at] : '\0'; }
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -47,6 +16,14 @@ bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= '
 bool IsNameStart(char c) { return IsAsciiLetter(c) || c == '_'; }
 bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c) || c == '.' || c == '-'; }
 bool IsVariableChar(char c) { return IsNameStart(c) || IsDigit(c); }
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+Text Lowercase(std::string_view word) {
+    Text lower(word);
+    for (char& c : lower)
+        c = IsAsciiLetter(c) ? static_cast<char>(c | 0x20) : c;
+    return lower;
+}
 
 unsigned DigitValue(char c) {
     if (IsDigit(c))
@@ -59,46 +36,37 @@ bool IsXmlChar(unsigned long code) {
            (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
 }
 
-char At(std::string_view text, std::size_t at) { return at < text.size() ? text[at] : '\0'; }
-
 // The number of bytes of a character XML forbids at `at`, or 0.
 std::size_t ForbiddenLength(std::string_view text, std::size_t at) {
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte < 0x20)
         return byte == '\t' || byte == '\n' || byte == '\r' ? 0 : 1;
     // U+FFFE and U+FFFF are EF BF BE and EF BF BF.
-    if (kNarrowTextIsUtf8 && byte == 0xEF && At(text, at + 1) == '\xBF' &&
+    if (byte == 0xEF && At(text, at + 1) == '\xBF' &&
         (At(text, at + 2) == '\xBE' || At(text, at + 2) == '\xBF'))
         return 3;
     return 0;
 }
 
-// The text with a space for each character XML forbids: the text itself when
-// it holds none, which is nearly always, otherwise a copy in `cleaned`. A
-// space is markup nowhere and joins nothing: "<", a control character and "b"
-// must not become a tag, nor "]]", one and ">" the end of a CDATA section.
-std::string_view WithSpacesForForbidden(std::string_view text, Text& cleaned) {
-    std::size_t at = 0;
-    while (at < text.size() && (!MayBeForbidden(text[at]) || ForbiddenLength(text, at) == 0))
-        ++at;
-    if (at == text.size())
-        return text;
-    cleaned.assign(text.substr(0, at));
-    while (at < text.size()) {
-        const std::size_t forbidden = ForbiddenLength(text, at);
-        if (forbidden == 0) {
-            cleaned += text[at++];
-        } else {
-            cleaned += ' ';
-            at += forbidden;
-        }
-    }
-    return cleaned;
+bool HoldsForbidden(std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at)
+        if (ForbiddenLength(text, at) > 0)
+            return true;
+    return false;
 }
 
+// References.
+
 // The entities WML 1.1 defines; a reference to any other name is no reference
-// a WML reader knows.
-constexpr std::string_view kWmlEntities[] = {"amp", "lt", "gt", "quot", "apos", "nbsp", "shy"};
+// a WML reader knows. Each is written as the reference that every reader knows,
+// with or without the document type.
+struct Entity {
+    std::string_view name;
+    std::string_view written;
+};
+constexpr Entity kWmlEntities[] = {{"amp", "&amp;"},   {"lt", "&lt;"},     {"gt", "&gt;"},
+                                   {"quot", "&quot;"}, {"apos", "&apos;"}, {"nbsp", "&#160;"},
+                                   {"shy", "&#173;"}};
 
 // The length of the reference that begins at the "&" at `at` and is kept, or 0
 // when its "&" is text.
@@ -123,16 +91,23 @@ std::size_t ReferenceLength(std::string_view text, std::size_t at) {
     if (At(text, end) != ';')
         return 0;
     const std::string_view name = text.substr(at + 1, end - at - 1);
-    return std::find(std::begin(kWmlEntities), std::end(kWmlEntities), name) !=
-                   std::end(kWmlEntities)
-               ? end + 1 - at
-               : 0;
+    const bool known = std::any_of(std::begin(kWmlEntities), std::end(kWmlEntities),
+                                   [&](const Entity& entity) { return entity.name == name; });
+    return known ? end + 1 - at : 0;
 }
 
+// How a kept reference is written.
+std::string_view WrittenReference(std::string_view reference) {
+    for (const Entity& entity : kWmlEntities)
+        if (reference.substr(1, reference.size() - 2) == entity.name)
+            return entity.written;
+    return reference;
+}
+
+// Variables.
+
 bool IsConversion(std::string_view word) {
-    Text lower(word);
-    for (char& c : lower)
-        c = static_cast<char>(c | 0x20);
+    const Text lower = Lowercase(word);
     for (std::string_view known : {"e", "escape", "n", "noesc", "u", "unesc"}) {
         if (lower == known)
             return true;
@@ -162,92 +137,20 @@ std::size_t VariableLength(std::string_view text, std::size_t at) {
     return At(text, end) == ')' ? end + 1 - at : 0;
 }
 
-// What becomes of the text at some position: `length` bytes are written as
-// `replacement`, or as they are when it is empty.
-struct Piece {
-    std::size_t length = 1;
-    std::string_view replacement;
-};
-
-// Writes `text`, which holds no character XML forbids, each piece as `pieceAt`
-// says, copying the runs of bytes that stay as they are in one go.
-template <typename PieceAt> void AppendPieces(std::string_view text, Text& out, PieceAt&& pieceAt) {
-    std::size_t unwritten = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        if (!IsDecisive(text[at])) {
-            ++at;
-            continue;
-        }
-        const Piece piece = pieceAt(text, at);
-        if (!piece.replacement.empty()) {
-            out.append(text.substr(unwritten, at - unwritten)).append(piece.replacement);
-            unwritten = at + piece.length;
-        }
-        at += piece.length;
-    }
-    out.append(text.substr(unwritten));
-}
-
-// Writes `text` with spaces for its forbidden characters, each piece as
-// `pieceAt` says.
-template <typename PieceAt>
-void AppendEscaped(std::string_view text, Text& out, PieceAt&& pieceAt) {
-    // Most texts hold nothing to decide on: write them in one go.
-    if (std::none_of(text.begin(), text.end(), IsNotable)) {
-        out.append(text);
-        return;
-    }
-    Text cleaned;
-    AppendPieces(WithSpacesForForbidden(text, cleaned), out, pieceAt);
-}
-
-Piece Ampersand(std::string_view text, std::size_t at) {
-    const std::size_t reference = ReferenceLength(text, at);
-    return reference > 0 ? Piece{reference, {}} : Piece{1, "&amp;"};
-}
-
-Piece Dollar(std::string_view text, std::size_t at) {
-    const std::size_t variable = VariableLength(text, at);
-    return variable > 0 ? Piece{variable, {}} : Piece{1, "$$"};
-}
-
-// What no attribute value in double quotes may hold as it is.
-Piece InAttributeValue(char c) {
-    switch (c) {
-    case '<':
-        return Piece{1, "&lt;"};
-    case '"':
-        return Piece{1, "&quot;"};
-    // A parser reads a bare tab in an attribute value as a blank.
-    case '\t':
-        return Piece{1, "&#9;"};
-    default:
-        return Piece{};
-    }
-}
-
-// An attribute value whose references and variables were typed on purpose.
-void AppendTypedAttribute(std::string_view text, Text& out) {
-    AppendEscaped(text, out, [](std::string_view text, std::size_t at) {
-        switch (text[at]) {
-        case '&':
-            return Ampersand(text, at);
-        case '$':
-            return Dollar(text, at);
-        default:
-            return InAttributeValue(text[at]);
-        }
-    });
-}
-
 // Markup typed in a card line.
 
+constexpr std::string_view kCdataOpen = "<![CDATA[";
+constexpr std::string_view kCdataClose = "]]>";
 constexpr std::string_view kCommentOpen = "<!--";
 constexpr std::string_view kCommentClose = "-->";
 constexpr std::string_view kPiOpen = "<?";
 constexpr std::string_view kPiClose = "?>";
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// What WML 1.1 allows in a card's paragraph, and inside those elements.
+constexpr std::string_view kCardElements[] = {
+    "em", "strong", "b",      "i",      "u",        "big",     "small",     "br",       "img",
+    "a",  "anchor", "go",     "prev",   "noop",     "refresh", "postfield", "setvar",   "table",
+    "tr", "td",     "select", "option", "optgroup", "onevent", "input",     "fieldset", "do"};
 
 std::size_t SkipSpace(std::string_view text, std::size_t at) {
     while (IsSpace(At(text, at)))
@@ -266,208 +169,310 @@ std::size_t NameLength(std::string_view text, std::size_t at) {
     return end - at;
 }
 
-enum class MarkupKind {
-    None,     // the "<" is text
-    Verbatim, // a comment or processing instruction, written as typed
-    Cdata,    // a CDATA section
-    StartTag, // "<name ...>"
-    EndTag,   // "</name>"
-    EmptyTag, // "<name .../>"
+// How a text is read: which of its characters may begin more than themselves.
+enum class Reading {
+    CardLine, // references, variables and markup
+    Typed,    // references and variables
+    Uri,      // nothing: a link target holds neither
 };
 
-struct Markup {
-    MarkupKind kind = MarkupKind::None;
-    std::size_t length = 1;
+// What a piece of text is, and so how it is written.
+enum class Kind {
+    Plain,     // bytes that are written as they are
+    Forbidden, // a character XML forbids: a space
+    Reference, // a kept reference
+    Ampersand, // an "&" that begins no kept reference
+    Variable,  // a kept "$$" or "$(name)"
+    Dollar,    // a "$" that begins no kept variable
+    Less,      // a "<" that begins no markup
+    CdataEnd,  // the ">" of a "]]>"
+    Quote,     // "\""
+    Tab,       // a tab
+    Verbatim,  // a comment, processing instruction or CDATA section
+    StartTag,  // "<name ...>"
+    EndTag,    // "</name>"
+    EmptyTag,  // "<name .../>"
+};
+
+struct Token {
+    Token(Kind kind, std::size_t at, std::size_t length = 1, std::string_view name = {})
+        : kind(kind), at(at), length(length), name(name),
+          cardElement(!name.empty() && IsCardElement(name)) {}
+
+    Kind kind;
+    std::size_t at;
+    std::size_t length;
     std::string_view name; // of a tag
+    bool cardElement;      // a tag of an element WML allows in a card
 };
 
-Markup CommentAt(std::string_view text, std::size_t at) {
+bool IsTag(Kind kind) {
+    return kind == Kind::StartTag || kind == Kind::EndTag || kind == Kind::EmptyTag;
+}
+
+// The markup at the "<" at `at`, complete within `text`; its kind is Less when
+// there is none.
+Token CommentAt(std::string_view text, std::size_t at) {
     // "--" may stand only at the comment's end.
     const std::size_t dashes = text.find("--", at + kCommentOpen.size());
     if (dashes == std::string_view::npos || At(text, dashes + 2) != '>')
-        return {};
-    return {MarkupKind::Verbatim, dashes + kCommentClose.size() - at, {}};
+        return {Kind::Less, at};
+    return {Kind::Verbatim, at, dashes + kCommentClose.size() - at};
 }
 
-Markup ProcessingInstructionAt(std::string_view text, std::size_t at) {
+Token ProcessingInstructionAt(std::string_view text, std::size_t at) {
     const std::size_t target = at + kPiOpen.size();
     const std::size_t length = NameLength(text, target);
-    if (length == 0)
-        return {};
     // The target "xml" in any case is the XML declaration's, which stands only
     // at the start of a document.
-    Text lower(text.substr(target, length));
-    for (char& c : lower)
-        c = static_cast<char>(c | 0x20);
-    if (lower == "xml")
-        return {};
+    if (length == 0 || Lowercase(text.substr(target, length)) == "xml")
+        return {Kind::Less, at};
     const std::size_t afterTarget = target + length;
     if (!text.substr(afterTarget).starts_with(kPiClose) && !IsSpace(At(text, afterTarget)))
-        return {};
+        return {Kind::Less, at};
     const std::size_t close = text.find(kPiClose, afterTarget);
     if (close == std::string_view::npos)
-        return {};
-    return {MarkupKind::Verbatim, close + kPiClose.size() - at, {}};
+        return {Kind::Less, at};
+    return {Kind::Verbatim, at, close + kPiClose.size() - at};
 }
 
-Markup TagAt(std::string_view text, std::size_t at) {
+Token CdataAt(std::string_view text, std::size_t at) {
+    const std::size_t close = text.find(kCdataClose, at + kCdataOpen.size());
+    if (close == std::string_view::npos)
+        return {Kind::Less, at};
+    return {Kind::Verbatim, at, close + kCdataClose.size() - at};
+}
+
+Token TagAt(std::string_view text, std::size_t at) {
+    const Token none{Kind::Less, at};
     std::size_t end = at + 1;
     const bool endTag = At(text, end) == '/';
     if (endTag)
         ++end;
     const std::size_t nameLength = NameLength(text, end);
     if (nameLength == 0)
-        return {};
+        return none;
     const std::string_view name = text.substr(end, nameLength);
     end = SkipSpace(text, end + nameLength);
     if (endTag)
-        return At(text, end) == '>' ? Markup{MarkupKind::EndTag, end + 1 - at, name} : Markup{};
+        return At(text, end) == '>' ? Token{Kind::EndTag, at, end + 1 - at, name} : none;
     std::vector<std::string_view> attributes;
     for (bool spaced = end > at + 1 + nameLength;; spaced = true) {
         if (At(text, end) == '>')
-            return {MarkupKind::StartTag, end + 1 - at, name};
+            return {Kind::StartTag, at, end + 1 - at, name};
         if (At(text, end) == '/' && At(text, end + 1) == '>')
-            return {MarkupKind::EmptyTag, end + 2 - at, name};
+            return {Kind::EmptyTag, at, end + 2 - at, name};
         const std::size_t attributeLength = spaced ? NameLength(text, end) : 0;
         if (attributeLength == 0)
-            return {};
+            return none;
         const std::string_view attribute = text.substr(end, attributeLength);
-        if (std::find(attributes.begin(), attributes.end(), attribute) != attributes.end())
-            return {};
+        // No WML element declares a namespace.
+        if (attribute == "xmlns" ||
+            std::find(attributes.begin(), attributes.end(), attribute) != attributes.end())
+            return none;
         attributes.push_back(attribute);
         end = SkipSpace(text, end + attributeLength);
         if (At(text, end) != '=')
-            return {};
+            return none;
         end = SkipSpace(text, end + 1);
         const char quote = At(text, end);
         if (quote != '"' && quote != '\'')
-            return {};
+            return none;
         const std::size_t close = text.find(quote, end + 1);
         if (close == std::string_view::npos ||
             text.substr(end + 1, close - end - 1).find('<') != std::string_view::npos)
-            return {};
+            return none;
         const std::size_t next = SkipSpace(text, close + 1);
         // Attributes are set apart by white space.
         if (next == close + 1 && At(text, next) != '>' && At(text, next) != '/')
-            return {};
+            return none;
         end = next;
     }
 }
 
-// The markup that begins at the "<" at `at`, complete within `text`.
-Markup MarkupAt(std::string_view text, std::size_t at) {
+Token MarkupAt(std::string_view text, std::size_t at) {
     const std::string_view rest = text.substr(at);
-    if (rest.starts_with(kCdataOpen)) {
-        const std::size_t close = text.find(kCdataClose, at + kCdataOpen.size());
-        if (close == std::string_view::npos)
-            return {};
-        return {MarkupKind::Cdata, close + kCdataClose.size() - at, {}};
+    const Token markup = rest.starts_with(kCdataOpen)     ? CdataAt(text, at)
+                         : rest.starts_with(kCommentOpen) ? CommentAt(text, at)
+                         : rest.starts_with(kPiOpen)      ? ProcessingInstructionAt(text, at)
+                                                          : TagAt(text, at);
+    // A character XML forbids ends markup: it will stand as a space.
+    if (markup.kind != Kind::Less && HoldsForbidden(text.substr(at, markup.length)))
+        return {Kind::Less, at};
+    return markup;
+}
+
+// Whether a piece other than plain text begins at `at`.
+bool BeginsPiece(std::string_view text, std::size_t at) {
+    const char c = text[at];
+    if (c == '&' || c == '$' || c == '<' || c == '"' || c == '\t')
+        return true;
+    if (c == '>')
+        return at >= 2 && text[at - 1] == ']' && text[at - 2] == ']';
+    // Only a control character or the lead byte of U+FFFE or U+FFFF may be forbidden.
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 || byte == 0xEF) && ForbiddenLength(text, at) > 0;
+}
+
+// The piece of `text` that begins at `at`.
+Token TokenAt(std::string_view text, std::size_t at, Reading reading) {
+    switch (text[at]) {
+    case '&': {
+        const std::size_t reference = reading == Reading::Uri ? 0 : ReferenceLength(text, at);
+        return reference > 0 ? Token{Kind::Reference, at, reference} : Token{Kind::Ampersand, at};
     }
-    if (rest.starts_with(kCommentOpen))
-        return CommentAt(text, at);
-    if (rest.starts_with(kPiOpen))
-        return ProcessingInstructionAt(text, at);
-    return TagAt(text, at);
+    case '$': {
+        const std::size_t variable = reading == Reading::Uri ? 0 : VariableLength(text, at);
+        return variable > 0 ? Token{Kind::Variable, at, variable} : Token{Kind::Dollar, at};
+    }
+    case '<':
+        return reading == Reading::CardLine ? MarkupAt(text, at) : Token{Kind::Less, at};
+    case '"':
+        return {Kind::Quote, at};
+    case '\t':
+        return {Kind::Tab, at};
+    default:
+        break;
+    }
+    if (const std::size_t forbidden = ForbiddenLength(text, at); forbidden > 0)
+        return {Kind::Forbidden, at, forbidden};
+    if (BeginsPiece(text, at))
+        return {Kind::CdataEnd, at};
+    std::size_t end = at + 1;
+    while (end < text.size() && !BeginsPiece(text, end))
+        ++end;
+    return {Kind::Plain, at, end - at};
 }
 
-bool IsTag(MarkupKind kind) {
-    return kind == MarkupKind::StartTag || kind == MarkupKind::EndTag ||
-           kind == MarkupKind::EmptyTag;
+// The pieces of `text`, in order.
+std::vector<Token> Tokens(std::string_view text, Reading reading) {
+    std::vector<Token> tokens;
+    for (std::size_t at = 0; at < text.size(); at += tokens.back().length)
+        tokens.push_back(TokenAt(text, at, reading));
+    return tokens;
 }
 
-// Whether every end tag in the lines closes the innermost element still open,
-// and none is left open after the last line.
-bool TagsBalance(const std::vector<std::string_view>& lines) {
+// Where a text stands, which decides how some of its pieces are written.
+enum class Place {
+    CardText,  // a card's paragraph, and the inside of a tag typed there
+    Attribute, // an attribute value in double quotes
+};
+
+void AppendToken(std::string_view text, const Token& token, Place place, bool tagsAreMarkup,
+                 Text& out);
+
+// Writes `text`, in which no "<" begins markup.
+void AppendText(std::string_view text, Reading reading, Place place, Text& out) {
+    for (const Token& token : Tokens(text, reading))
+        AppendToken(text, token, place, false, out);
+}
+
+void AppendToken(std::string_view text, const Token& token, Place place, bool tagsAreMarkup,
+                 Text& out) {
+    const std::string_view piece = text.substr(token.at, token.length);
+    const bool attribute = place == Place::Attribute;
+    switch (token.kind) {
+    case Kind::Plain:
+    case Kind::Variable:
+    case Kind::Verbatim:
+        out.append(piece);
+        break;
+    case Kind::Forbidden:
+        out += ' ';
+        break;
+    case Kind::Reference:
+        out.append(WrittenReference(piece));
+        break;
+    case Kind::Ampersand:
+        out.append("&amp;");
+        break;
+    case Kind::Dollar:
+        out.append("$$");
+        break;
+    case Kind::Less:
+        out.append("&lt;");
+        break;
+    case Kind::CdataEnd:
+        out.append(attribute ? ">" : "&gt;");
+        break;
+    case Kind::Quote:
+        out.append(attribute ? "&quot;" : "\"");
+        break;
+    case Kind::Tab:
+        // A parser reads a bare tab in an attribute value as a blank.
+        out.append(attribute ? "&#9;" : "\t");
+        break;
+    case Kind::StartTag:
+    case Kind::EndTag:
+    case Kind::EmptyTag:
+        // The tag's "<", then the rest under the rules of text: its attribute
+        // values share them, and hold no "<".
+        out.append(tagsAreMarkup && token.cardElement ? "<" : "&lt;");
+        AppendText(piece.substr(1), Reading::Typed, Place::CardText, out);
+        break;
+    }
+}
+
+// Whether every end tag of an element WML allows in a card closes the innermost
+// such element still open, and none is left open after the last line.
+bool TagsBalance(const std::vector<std::vector<Token>>& lines) {
     std::vector<std::string_view> open;
-    for (const std::string_view line : lines) {
-        for (std::size_t at = line.find('<'); at != std::string_view::npos;
-             at = line.find('<', at)) {
-            const Markup markup = MarkupAt(line, at);
-            if (markup.kind == MarkupKind::StartTag) {
-                open.push_back(markup.name);
-            } else if (markup.kind == MarkupKind::EndTag) {
-                if (open.empty() || open.back() != markup.name)
+    for (const std::vector<Token>& line : lines) {
+        for (const Token& token : line) {
+            if (!token.cardElement)
+                continue;
+            if (token.kind == Kind::StartTag) {
+                open.push_back(token.name);
+            } else if (token.kind == Kind::EndTag) {
+                if (open.empty() || open.back() != token.name)
                     return false;
                 open.pop_back();
             }
-            at += markup.length;
         }
     }
     return open.empty();
 }
 
-// One card line, its tags kept as markup or written as text.
-void AppendCardLine(std::string_view line, bool tagsAreMarkup, Text& out) {
-    std::size_t cdataEnd = 0; // inside a CDATA section up to here
-    AppendPieces(line, out, [&](std::string_view text, std::size_t at) {
-        if (at < cdataEnd) // only variables are read in a CDATA section
-            return text[at] == '$' ? Dollar(text, at) : Piece{};
-        switch (text[at]) {
-        case '&':
-            return Ampersand(text, at);
-        case '$':
-            return Dollar(text, at);
-        case '<': {
-            const Markup markup = MarkupAt(text, at);
-            if (markup.kind == MarkupKind::Verbatim)
-                return Piece{markup.length, {}};
-            if (markup.kind == MarkupKind::Cdata) {
-                cdataEnd = at + markup.length;
-                return Piece{kCdataOpen.size(), {}};
-            }
-            // A tag's "<" only: its attribute values go on under the rules of text,
-            // which they share, and hold no "<".
-            return IsTag(markup.kind) && tagsAreMarkup ? Piece{} : Piece{1, "&lt;"};
-        }
-        case '>':
-            return at >= 2 && text.substr(at - 2, 2) == "]]" ? Piece{1, "&gt;"} : Piece{};
-        default:
-            return Piece{};
-        }
-    });
-}
-
 } // namespace
 
-void AppendMetaContent(std::string_view text, Text& out) { AppendTypedAttribute(text, out); }
+void AppendMetaContent(std::string_view text, Text& out) {
+    AppendText(text, Reading::Typed, Place::Attribute, out);
+}
 
-void AppendCardTitle(std::string_view text, Text& out) { AppendTypedAttribute(text, out); }
+void AppendCardTitle(std::string_view text, Text& out) {
+    AppendText(text, Reading::Typed, Place::Attribute, out);
+}
 
 void AppendLinkTarget(std::string_view target, Text& out) {
-    AppendEscaped(target, out, [](std::string_view text, std::size_t at) {
-        switch (text[at]) {
-        case '&':
-            return Piece{1, "&amp;"};
-        case '$':
-            return Piece{1, "$$"};
-        default:
-            return InAttributeValue(text[at]);
-        }
-    });
+    AppendText(target, Reading::Uri, Place::Attribute, out);
 }
 
 void AppendCardText(const std::vector<Text>& lines, std::string_view lineBreak, Text& out) {
-    const auto plain = [](const Text& line) {
-        return std::none_of(line.begin(), line.end(), IsNotable);
-    };
-    if (std::all_of(lines.begin(), lines.end(), plain)) {
-        for (const Text& line : lines)
-            out.append(line).append(lineBreak);
-        return;
-    }
-    std::vector<Text> cleaned(lines.size());
-    std::vector<std::string_view> text(lines.size());
-    bool holdsMarkup = false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        text[i] = plain(lines[i]) ? std::string_view(lines[i])
-                                  : WithSpacesForForbidden(lines[i], cleaned[i]);
-        holdsMarkup = holdsMarkup || text[i].find('<') != std::string_view::npos;
-    }
-    const bool tagsAreMarkup = holdsMarkup && TagsBalance(text);
-    for (const std::string_view line : text) {
-        AppendCardLine(line, tagsAreMarkup, out);
+    std::vector<std::vector<Token>> tokens;
+    tokens.reserve(lines.size());
+    for (const Text& line : lines)
+        tokens.push_back(Tokens(line, Reading::CardLine));
+    const bool tagsAreMarkup = TagsBalance(tokens);
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        for (const Token& token : tokens[line])
+            AppendToken(lines[line], token, Place::CardText, tagsAreMarkup, out);
         out.append(lineBreak);
     }
+}
+
+bool IsCardElement(std::string_view name) {
+    return std::find(std::begin(kCardElements), std::end(kCardElements), name) !=
+           std::end(kCardElements);
+}
+
+std::vector<WholePiece> WholePieces(std::string_view paragraph) {
+    std::vector<WholePiece> pieces;
+    for (const Token& token : Tokens(paragraph, Reading::CardLine)) {
+        if (token.kind == Kind::Verbatim || IsTag(token.kind) || token.kind == Kind::Reference ||
+            token.kind == Kind::Variable)
+            pieces.push_back({token.at, token.at + token.length});
+    }
+    return pieces;
 }
 
 } // namespace leafcraft

@@ -2,32 +2,31 @@
 
 #include "page/PageInputs.h"
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
 namespace leafcraft {
 
 // How the user's texts enter a deck, one function for each place a text can
-// stand. Whatever was typed, the deck is well-formed XML; markup typed on
-// purpose is kept, what cannot be markup is escaped, and a text holding none
-// of "&", "<", ">", "\"", "$", a tab or a character XML forbids is written
-// unchanged.
+// stand. Whatever was typed, the deck is well-formed XML, also to a reader that
+// knows namespaces; markup typed on purpose is kept where WML allows it, what
+// cannot be markup is escaped, and a text holding none of "&", "<", ">", "\"",
+// "$", a tab or a character XML forbids is written unchanged.
 //
-// The texts are 8-bit text of the user's narrow code page; every character
-// looked at here is ASCII, which stands for itself in every such code page
-// (the second byte of a double-byte character is never one of them).
+// The texts are UTF-8; every character that decides anything here is ASCII.
 //
 // The rules that hold wherever they apply:
-// - A control character other than tab, line feed and carriage return, which
-//   XML allows nowhere, stands as a space; where narrow text is UTF-8 (every
-//   platform but Windows), so do U+FFFE and U+FFFF. The window's fields never
-//   hand them over. Text that is not valid in its code page is left as it is,
+// - A character XML allows nowhere (a control character other than tab, line
+//   feed and carriage return; U+FFFE; U+FFFF) stands as a space. The window's
+//   fields never hand one over. Text that is not valid UTF-8 is left as it is,
 //   and writing the page file refuses it.
 // - References: "&" stays only where it begins a reference to one of the
 //   entities WML 1.1 defines ("&amp;", "&lt;", "&gt;", "&quot;", "&apos;",
 //   "&nbsp;", "&shy;") or a character reference ("&#digits;", "&#xhex;") to a
-//   character XML allows. Every other "&" is written "&amp;", so "&copy;"
-//   shows as typed rather than as nothing.
+//   character XML allows. "&nbsp;" and "&shy;" are written "&#160;" and
+//   "&#173;", which a reader that reads no document type knows too. Every other
+//   "&" is written "&amp;", so "&copy;" shows as typed rather than as nothing.
 // - Variables: WML reads "$" as the start of a variable in text and in every
 //   attribute value. "$" stays only where it begins "$$" (one dollar sign as
 //   WML shows it), "$(name)" or "$(name:conversion)" (name: an ASCII letter or
@@ -55,21 +54,41 @@ void AppendLinkTarget(std::string_view target, Text& out);
 // Markup typed in a line is kept where it is well-formed there:
 // - a comment "<!-- ... -->" (no "--" inside, not ending in "-"), a processing
 //   instruction "<?target ...?>" (target not "xml" in any case) and a CDATA
-//   section "<![CDATA[ ... ]]>", each complete within its line. WML reads
-//   variables in a CDATA section as in any text, so the variable rule holds
-//   there too; nothing else in it is touched.
+//   section "<![CDATA[ ... ]]>", each complete within its line and written as
+//   typed: WML reads no variable in a CDATA section.
 // - a start tag "<name attributes>", an end tag "</name>" and an
 //   empty-element tag "<name attributes/>", each complete within its line,
-//   with ASCII names (a letter or "_", then letters, digits, ".", "-", "_"),
-//   attribute values in double or single quotes holding no "<", and no
-//   attribute named twice; but only when the card's tags balance: every end
-//   tag closes the innermost element still open, across the card's lines, and
-//   none is left open at the end. When they do not, every tag of the card is
-//   written as text, so that what the user sees on the phone shows the markup
-//   that went wrong; the comments, processing instructions and CDATA sections
-//   stay.
+//   with ASCII names (a letter or "_", then letters, digits, ".", "-", "_"; no
+//   ":", which would ask for a namespace), attribute values in double or
+//   single quotes holding no "<", no attribute named twice and none named
+//   "xmlns", and the name of an element that WML 1.1 allows in a card's
+//   paragraph or inside one of those (IsCardElement); but only when the card's
+//   tags balance: every end tag closes the innermost element still open,
+//   across the card's lines, and none is left open at the end. When they do
+//   not, every tag of the card is written as text, so that what the user sees
+//   on the phone shows the markup that went wrong; the comments, processing
+//   instructions and CDATA sections stay.
 // Every other "<" is written "&lt;", and ">" is written "&gt;" where it would
 // close "]]>" outside a CDATA section.
 void AppendCardText(const std::vector<Text>& lines, std::string_view lineBreak, Text& out);
+
+// Whether WML 1.1 allows an element of this name in a card's paragraph, or
+// inside one of the elements it allows there: text emphasis, "br", "img",
+// "a", "anchor" and its tasks, "table", "select", "input", "fieldset", "do",
+// and their own children.
+bool IsCardElement(std::string_view name);
+
+// A piece of a text that a card keeps whole: from `begin` up to `end`, bytes.
+struct WholePiece {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// The pieces of a paragraph of card text that a line break must not fall into,
+// in order: every comment, processing instruction, CDATA section and tag as
+// AppendCardText reads them within a line (whether or not the card then keeps
+// the tag as markup), and every kept reference and variable. A break inside
+// one would turn it into text.
+std::vector<WholePiece> WholePieces(std::string_view paragraph);
 
 } // namespace leafcraft

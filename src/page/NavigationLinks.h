@@ -19,10 +19,12 @@ int PageNumber(const Text& indexText);
 
 // A link target is a URI reference relative to the page's own deck: "#card"
 // and a card number, or the file name of a deck, optionally followed by one.
-// In the file name the base name stands character for character except for
-// "%", "#" and "?", which are percent-encoded ("%25", "%23", "%3F"), so that
-// the target, decoded, names the file as it is called and not a fragment or
-// query of another.
+// Every page of a series lies in one folder, so the file name is the file's own
+// name, without the folders that the base name may name before it. It is a
+// relative reference (RFC 3986) that any client resolves to that file: every
+// ASCII character that a path segment may not hold as it is, ":" included, is
+// percent-encoded ("a b" as "a%20b", "Re: x" as "Re%3A%20x", "%" as "%25");
+// characters beyond ASCII stand as they are.
 
 // The target of the back link at the foot of card `card` (1 to CardCount):
 // the previous card, or the last card of the previous page, or for card 1 of

@@ -1,11 +1,13 @@
 #include "page/Deck.h"
 
+#include "support/TempDir.h"
 #include "support/WmlCheck.h"
 #include "support/XmlCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -96,6 +98,42 @@ TEST(ComposeDeck, ThreeCardsWithEmptyLinesEmptyCardsCyrillicAndMarkup) {
     EXPECT_EQ(test::XmlError(expected), std::nullopt);
 }
 
+// The deck compiled by the compiler of a WAP gateway (Kannel's wml_tester),
+// as the gateway compiles a deck served in UTF-8, then decoded again with
+// libwbxml's wbxml2xml: empty when it compiles to WML 1.1 in UTF-8 and decodes
+// to well-formed XML with `cards` cards; otherwise what went wrong.
+std::optional<std::string> GatewayCompileError(const Text& deck, int cards) {
+    if (std::string(LEAFCRAFT_WML_TESTER).empty() || std::string(LEAFCRAFT_WBXML2XML).empty())
+        return "wml_tester or wbxml2xml is missing: bash scripts/setup.sh test installs them";
+    test::TempDir dir;
+    test::WriteFile(dir / "deck.wml", deck);
+    const std::string compile = std::string(LEAFCRAFT_WML_TESTER) + " -b -c UTF-8 -f '" +
+                                (dir / "deck.wbxml") + "' '" + (dir / "deck.wml") + "' > '" +
+                                (dir / "compile.log") + "' 2>&1";
+    if (std::system(compile.c_str()) != 0)
+        return "the gateway's compiler refuses the deck: " + test::ReadFile(dir / "compile.log");
+    const std::string binary = test::ReadFile(dir / "deck.wbxml");
+    // WBXML 1.1 to 1.3, WML 1.1's public identifier, UTF-8 (106).
+    if (binary.size() < 3 || binary[0] < 1 || binary[0] > 3 || binary[1] != 0x04 ||
+        binary[2] != 0x6A)
+        return "the gateway's compiler gives no WML 1.1 in UTF-8: " + binary.substr(0, 40);
+    const std::string decode = std::string(LEAFCRAFT_WBXML2XML) + " -m 0 -o '" +
+                               (dir / "deck.xml") + "' '" + (dir / "deck.wbxml") + "' > '" +
+                               (dir / "decode.log") + "' 2>&1";
+    if (std::system(decode.c_str()) != 0)
+        return "wbxml2xml cannot decode the compiled deck: " + test::ReadFile(dir / "decode.log");
+    const std::string decoded = test::ReadFile(dir / "deck.xml");
+    if (const auto error = test::WmlWellFormednessError(decoded))
+        return "the decoded deck is not well-formed: " + *error + "\n" + decoded;
+    std::size_t found = 0;
+    for (std::size_t at = decoded.find("<card "); at != Text::npos;
+         at = decoded.find("<card ", at + 1))
+        ++found;
+    if (found != static_cast<std::size_t>(cards))
+        return "the decoded deck holds " + std::to_string(found) + " cards:\n" + decoded;
+    return std::nullopt;
+}
+
 enum class Field { Author, Title, CardLine, BaseName };
 
 struct Hostile {
@@ -141,8 +179,9 @@ TEST(ComposeDeck, EscapesWhatCanNeverBeMarkupAndKeepsWhatWasTypedAsMarkup) {
         {Field::Author, "Fish & chips", "Fish &amp; chips"},
         {Field::Author, "Tom <tj@x.org>", "Tom &lt;tj@x.org>"},
         {Field::Title, "the \"best\" <b>1</b>", "the &quot;best&quot; &lt;b>1&lt;/b>"},
+        // "&nbsp;" and "&shy;" as character references, which need no document type.
         {Field::Title, "AT&amp;T&nbsp;&#169;&#xA9;&shy;&lt;&gt;&quot;&apos;",
-                       "AT&amp;T&nbsp;&#169;&#xA9;&shy;&lt;&gt;&quot;&apos;"},
+                       "AT&amp;T&#160;&#169;&#xA9;&#173;&lt;&gt;&quot;&apos;"},
         // A parser reads a bare tab in an attribute as a blank.
         {Field::Title, "a\tb", "a&#9;b"},
         // Only a reference to a character XML allows is one.
@@ -153,7 +192,8 @@ TEST(ComposeDeck, EscapesWhatCanNeverBeMarkupAndKeepsWhatWasTypedAsMarkup) {
         {Field::CardLine, "&copy; 2024", "&amp;copy; 2024"},
         {Field::CardLine, "&foo;", "&amp;foo;"},
         {Field::CardLine, "salt&pepper; oil", "salt&amp;pepper; oil"},
-        {Field::CardLine, "&AMP; &Amp; &nbsp &nbsp;", "&amp;AMP; &amp;Amp; &amp;nbsp &nbsp;"},
+        {Field::CardLine, "&AMP; &Amp; &nbsp &nbsp;", "&amp;AMP; &amp;Amp; &amp;nbsp &#160;"},
+        {Field::CardLine, "Привет,&nbsp;мир&shy;!", "Привет,&#160;мир&#173;!"},
         {Field::Author, "&copy; 2024", "&amp;copy; 2024"},
         {Field::Title, "&foo; &amp;", "&amp;foo; &amp;"},
         // WML reads variables in text and in every attribute value; only "$$" and the
@@ -165,15 +205,16 @@ TEST(ComposeDeck, EscapesWhatCanNeverBeMarkupAndKeepsWhatWasTypedAsMarkup) {
         {Field::CardLine, "Price in $USD", "Price in $$USD"},
         {Field::Author, "$5 off $$ $(a:noesc)", "$$5 off $$ $(a:noesc)"},
         // Card text: markup typed on purpose stays, prose around it is escaped.
-        {Field::CardLine, "Fish & chips <b>now</b> &amp; &nbsp;", "Fish &amp; chips <b>now</b> &amp; &nbsp;"},
+        {Field::CardLine, "Fish & chips <b>now</b> &amp; &nbsp;", "Fish &amp; chips <b>now</b> &amp; &#160;"},
         {Field::CardLine, "1 < 2, 3 <= 4, a<>b, </3, <!, <!-x, <? , <",
                           "1 &lt; 2, 3 &lt;= 4, a&lt;>b, &lt;/3, &lt;!, &lt;!-x, &lt;? , &lt;"},
         {Field::CardLine, "<a href=\"x.wml?a=1&b=2&$c\">go</a>",
                           "<a href=\"x.wml?a=1&amp;b=2&amp;$$c\">go</a>"},
         {Field::CardLine, "<br/> <br /> <img alt='a \"b\"' src=\"i.wbmp\"/> <i  >x</i >",
                           "<br/> <br /> <img alt='a \"b\"' src=\"i.wbmp\"/> <i  >x</i >"},
-        {Field::CardLine, "a]]>b <!-- a & $b --> <?wap x?> <?y?> <![CDATA[1 & 2 < 3 $ ]]> & $",
-                          "a]]&gt;b <!-- a & $b --> <?wap x?> <?y?> <![CDATA[1 & 2 < 3 $$ ]]> &amp; $$"},
+        // WML reads no variable in a CDATA section: it stays as typed.
+        {Field::CardLine, "a]]>b <!-- a & $b --> <?wap x?> <?y?> <![CDATA[1 & 2 < 3 $5 ]]> & $",
+                          "a]]&gt;b <!-- a & $b --> <?wap x?> <?y?> <![CDATA[1 & 2 < 3 $5 ]]> &amp; $$"},
         // A "<" that begins no well-formed markup is text.
         {Field::CardLine, "a<b", "a&lt;b"},
         {Field::CardLine, "if x <y then z", "if x &lt;y then z"},
@@ -195,19 +236,46 @@ TEST(ComposeDeck, EscapesWhatCanNeverBeMarkupAndKeepsWhatWasTypedAsMarkup) {
         {Field::CardLine, "<b><i>x</b></i> <br/> <!--c--> <![CDATA[<]]>",
                           "&lt;b>&lt;i>x&lt;/b>&lt;/i> &lt;br/> <!--c--> <![CDATA[<]]>"},
         {Field::CardLine, "<a href=\"1\" href=\"2\">x</a>", "&lt;a href=\"1\" href=\"2\">x&lt;/a>"},
+        // Only the elements WML allows in a card's paragraph are markup; any
+        // other tag is text, and the card's own tags still balance without it.
+        {Field::CardLine, "<card id=\"x\"><p>a</p></card><wml/><head/>",
+                          "&lt;card id=\"x\">&lt;p>a&lt;/p>&lt;/card>&lt;wml/>&lt;head/>"},
+        {Field::CardLine, "<div><b>bold</b> <span>s</span></div><script>x()</script><font color='red'>r</font>",
+                          "&lt;div><b>bold</b> &lt;span>s&lt;/span>&lt;/div>&lt;script>x()&lt;/script>&lt;font color='red'>r&lt;/font>"},
+        {Field::CardLine, "<B>x</B> <Br/>", "&lt;B>x&lt;/B> &lt;Br/>"},
+        {Field::CardLine, "<em>a</em><strong>b</strong><u>c</u><big>d</big><small>e</small>",
+                          "<em>a</em><strong>b</strong><u>c</u><big>d</big><small>e</small>"},
+        {Field::CardLine, "<anchor>Go<go href=\"#card1\"><postfield name=\"a\" value=\"1\"/>"
+                          "<setvar name=\"b\" value=\"2\"/></go></anchor> <anchor>Back<prev/></anchor>",
+                          "<anchor>Go<go href=\"#card1\"><postfield name=\"a\" value=\"1\"/>"
+                          "<setvar name=\"b\" value=\"2\"/></go></anchor> <anchor>Back<prev/></anchor>"},
+        {Field::CardLine, "<table columns=\"1\"><tr><td>x</td></tr></table>",
+                          "<table columns=\"1\"><tr><td>x</td></tr></table>"},
+        {Field::CardLine, "<select name=\"s\"><optgroup title=\"g\"><option value=\"1\">"
+                          "<onevent type=\"onpick\"><refresh/></onevent>one</option></optgroup></select>",
+                          "<select name=\"s\"><optgroup title=\"g\"><option value=\"1\">"
+                          "<onevent type=\"onpick\"><refresh/></onevent>one</option></optgroup></select>"},
+        {Field::CardLine, "<fieldset title=\"f\"><input name=\"n\"/></fieldset>"
+                          "<do type=\"accept\"><noop/></do>",
+                          "<fieldset title=\"f\"><input name=\"n\"/></fieldset>"
+                          "<do type=\"accept\"><noop/></do>"},
+        // No WML element takes a namespace declaration or a prefixed name.
+        {Field::CardLine, "<b xmlns=\"http://www.w3.org/2000/xmlns/\">x</b>",
+                          "&lt;b xmlns=\"http://www.w3.org/2000/xmlns/\">x&lt;/b>"},
+        {Field::CardLine, "<b xmlns:w=\"urn:w\">x</b> <w:b>y</w:b> <i w:a=\"1\">z</i>",
+                          "&lt;b xmlns:w=\"urn:w\">x&lt;/b> &lt;w:b>y&lt;/w:b> &lt;i w:a=\"1\">z&lt;/i>"},
         // A character XML forbids stands as a space, which joins nothing; tab stays.
         {Field::Author, std::string("a\x01" "b\x1F\tc\0d", 8), "a b &#9;c d"},
         {Field::CardLine, "x\xEF\xBF\xBEy\xEF\xBF\xBF\x7F", "x y \x7F"},
         {Field::CardLine, "<\x01" "b>]]\x02>&\x03" "amp;", "&lt; b>]] >&amp; amp;"},
-        // The base name is a file name in the links: nothing in it is markup.
-        {Field::BaseName, "a&b<\"$x", "a&amp;b&lt;&quot;$$x"},
-        {Field::BaseName, "&amp; $(x)", "&amp;amp; $$(x)"},
-        // A parser reads a bare tab in an attribute as a blank, which names another file.
-        {Field::BaseName, "a\tb", "a&#9;b"},
-        // "#", "?" and "%" would end the file name or stand for another character.
+        // The base name is a file name in the links: nothing in it is markup, and
+        // what a path segment may not hold is percent-encoded.
+        {Field::BaseName, "a&b<\"$x", "a&amp;b%3C%22$$x"},
+        {Field::BaseName, "&amp; $(x)", "&amp;amp;%20$$(x)"},
+        {Field::BaseName, "a\tb", "a%09b"},
         {Field::BaseName, "a#b", "a%23b"},
         {Field::BaseName, "q?x", "q%3Fx"},
-        {Field::BaseName, "%41 100%", "%2541 100%25"},
+        {Field::BaseName, "%41 100%", "%2541%20100%25"},
     };
     // clang-format on
     for (const Hostile& c : cases) {
@@ -231,6 +299,7 @@ TEST(ComposeDeck, EscapesWhatCanNeverBeMarkupAndKeepsWhatWasTypedAsMarkup) {
         EXPECT_NE(deck.find(InDeck(c.field, c.written)), Text::npos) << deck;
         EXPECT_EQ(test::XmlError(deck), std::nullopt) << deck;
         EXPECT_EQ(test::WmlWellFormednessError(deck), std::nullopt) << deck;
+        EXPECT_EQ(GatewayCompileError(deck, page.CardCount), std::nullopt) << deck;
         if (!KeepsTypedElements(c.written)) {
             EXPECT_EQ(test::WmlValidityError(deck), std::nullopt) << deck;
         }
@@ -264,6 +333,31 @@ TEST(ComposeDeck, TheDocumentTypeOfTheTestsRefusesWhatWmlRefuses) {
         Text broken = deck;
         broken.replace(broken.find(from), from.size(), to);
         EXPECT_NE(test::WmlValidityError(broken), std::nullopt) << broken;
+    }
+}
+
+TEST(ComposeDeck, TheGatewaysCompilerRefusesWhatWouldNotReachAPhone) {
+    // The offline gateway check must be able to fail: a deck that is not
+    // well-formed, and one with a card too many.
+    const Text deck = Fixture("forecast-page5.wml");
+    EXPECT_EQ(GatewayCompileError(deck, 2), std::nullopt);
+    Text broken = deck;
+    broken.replace(broken.find("Monday"), 6, "<b>Monday");
+    EXPECT_NE(GatewayCompileError(broken, 2), std::nullopt);
+    EXPECT_NE(GatewayCompileError(deck, 3), std::nullopt);
+}
+
+TEST(ComposeDeck, TheXmlChecksOfTheTestsRefuseNamespaceErrors) {
+    // libxml2 keeps its well-formed flag for these; a reader that knows
+    // namespaces refuses the deck all the same, and so must the checks.
+    const Text deck = Fixture("forecast-page5.wml");
+    for (const Text& to : {Text("<b xmlns=\"http://www.w3.org/2000/xmlns/\">Monday</b>"),
+                           Text("<w:b>Monday</w:b>"), Text("<b w:x=\"1\">Monday</b>")}) {
+        SCOPED_TRACE(to);
+        Text broken = deck;
+        broken.replace(broken.find("Monday"), 6, to);
+        EXPECT_NE(test::XmlError(broken), std::nullopt) << broken;
+        EXPECT_NE(test::WmlWellFormednessError(broken), std::nullopt) << broken;
     }
 }
 

@@ -52,14 +52,47 @@ INSTANTIATE_TEST_SUITE_P(
                       TargetRow{3, 10, 3, "#card2", "index11.wml"}));
 // clang-format on
 
-TEST(NavigationLinks, BaseNameStandsCharacterForCharacterButWhatEndsAFileName) {
-    const PageInputs page = Page(2, 3, " my page&<$s>.wml Ж ");
-    EXPECT_EQ(BackTarget(page, 1), " my page&<$s>.wml Ж 2.wml#card2");
-    EXPECT_EQ(NextTarget(page, 2), " my page&<$s>.wml Ж 4.wml");
-    // "#" would begin a fragment, "?" a query and "%" an encoded character.
-    const PageInputs odd = Page(2, 0, "a#b?c%41%");
-    EXPECT_EQ(BackTarget(odd, 1), "a%23b%3Fc%2541%25.wml#card2");
-    EXPECT_EQ(NextTarget(odd, 2), "a%23b%3Fc%2541%251.wml");
+TEST(NavigationLinks, NameTheFileAloneAsARelativeReferenceFromAnyBaseName) {
+    struct Row {
+        const char* baseName;
+        const char* back; // page 3, card 1
+        const char* next; // page 3, last card
+    };
+    // clang-format off
+    const Row rows[] = {
+        // Characters beyond ASCII, and those a path segment holds as they are, stand.
+        {"Ж-я_1.~!$&'()*+,;=@", "Ж-я_1.~!$&'()*+,;=@2.wml#card2", "Ж-я_1.~!$&'()*+,;=@4.wml"},
+        // ":" would make the name a scheme: "re:" names no file.
+        {"Re: notes", "Re%3A%20notes2.wml#card2", "Re%3A%20notes4.wml"},
+        {"a:b:c", "a%3Ab%3Ac2.wml#card2", "a%3Ab%3Ac4.wml"},
+        // "#" would begin a fragment, "?" a query and "%" an encoded character.
+        {"a#b?c%41%", "a%23b%3Fc%2541%252.wml#card2", "a%23b%3Fc%2541%254.wml"},
+        // Servers refuse a request line that holds these as they are.
+        {" my page\"<>{}|^`[]", "%20my%20page%22%3C%3E%7B%7D%7C%5E%60%5B%5D2.wml#card2",
+         "%20my%20page%22%3C%3E%7B%7D%7C%5E%60%5B%5D4.wml"},
+        {"tab\there\x01\x7F", "tab%09here%01%7F2.wml#card2", "tab%09here%01%7F4.wml"},
+        // Every page lies in the folder the base name names: the links name the file alone.
+        {"sub/page", "page2.wml#card2", "page4.wml"},
+        {"/lead", "lead2.wml#card2", "lead4.wml"},
+        {"//dbl", "dbl2.wml#card2", "dbl4.wml"},
+        {"a/b: c/d e", "d%20e2.wml#card2", "d%20e4.wml"},
+        {"dir/", "2.wml#card2", "4.wml"},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.baseName);
+        const PageInputs page = Page(2, 3, row.baseName);
+        EXPECT_EQ(BackTarget(page, 1), row.back);
+        EXPECT_EQ(NextTarget(page, 2), row.next);
+    }
+    // A backslash ends a folder's name where the file system reads it so.
+#ifdef _WIN32
+    EXPECT_EQ(NextTarget(Page(2, 3, "a\\b c"), 2), "b%20c4.wml");
+#else
+    EXPECT_EQ(NextTarget(Page(2, 3, "a\\b c"), 2), "a%5Cb%20c4.wml");
+#endif
+    // Page zero leads back to the deck named by the base name alone.
+    EXPECT_EQ(BackTarget(Page(3, 0, "x/Re: 1"), 1), "Re%3A%201.wml#card3");
 }
 
 TEST(NavigationLinks, NumbersComeFromTheIndexTextAndZeroFromTheIndexValue) {

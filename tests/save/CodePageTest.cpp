@@ -52,8 +52,9 @@ TEST(ToUtf8, RefusesTextThatIsNotValidInItsCodePage) {
 }
 
 TEST(AsUtf8, UserTextIsCheckedWholeAndHandedBackWithoutACopy) {
-    // Characters on both sides of the 64 KiB marks pass, and a fault far
-    // from the start of a long text counts.
+    // A long text is checked whole: characters of two to four bytes pass at
+    // offsets of each residue, and a character cut off at the very end or a
+    // stray byte far from the start counts.
     for (const std::size_t before : {65535u, 65534u, 65533u, 65536u}) {
         SCOPED_TRACE(before);
         std::string text(before, 'a');

@@ -52,8 +52,10 @@ std::optional<std::string> Read(std::string_view deck, bool validate) {
     const int options = XML_PARSE_DTDLOAD | (validate ? XML_PARSE_DTDVALID : 0);
     xmlDocPtr document = xmlCtxtReadMemory(context, deck.data(), static_cast<int>(deck.size()),
                                            nullptr, nullptr, options);
-    const bool passes =
-        document != nullptr && context->wellFormed != 0 && (!validate || context->valid != 0);
+    // A namespace error (an undeclared prefix, a reserved namespace name) leaves
+    // the well-formed flag set: a reader that knows namespaces refuses it all the same.
+    const bool passes = document != nullptr && context->wellFormed != 0 &&
+                        context->nsWellFormed != 0 && (!validate || context->valid != 0);
     xmlFreeDoc(document);
     xmlFreeParserCtxt(context);
     xmlSetStructuredErrorFunc(nullptr, nullptr);

@@ -12,7 +12,7 @@ namespace leafcraft::test {
 // defines WML's entities. Each is empty when the deck passes; otherwise
 // libxml2's first complaint with its line.
 
-// Whether the deck is well-formed XML.
+// Whether the deck is well-formed XML, namespaces included.
 std::optional<std::string> WmlWellFormednessError(std::string_view deck);
 
 // Whether the deck is well-formed and valid against that document type.

@@ -1,5 +1,6 @@
 #include "ui/support/UiTestSupport.h"
 
+#include "page/Deck.h"
 #include "ui/widgets/CardLines.h"
 #include "ui/widgets/CardMemo.h"
 
@@ -12,6 +13,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,50 @@ TEST_F(CardText, AWordWiderThanTheBoxIsBrokenWithoutLosingACharacter) {
     const QStringList lines = CardLineList(*window->memText1);
     EXPECT_GT(lines.size(), 1);
     EXPECT_EQ(lines.join(QString()), word);
+}
+
+TEST_F(CardText, AWrapNeverFallsInsideATagAndOtherLinesStayAsShown) {
+    const QString tag = "<a href=\"index1.wml\" title=\"next page\">";
+    QString paragraph;
+    for (int i = 0; i < 8; ++i)
+        paragraph += "Read on: " + tag + "next</a> &nbsp; ";
+    TypeText(paragraph);
+
+    // Where the box itself wraps: one wrap at least falls inside a tag.
+    const QTextLayout* layout = window->memText1->document()->firstBlock().layout();
+    std::vector<qsizetype> shown;
+    for (int i = 1; i < layout->lineCount(); ++i)
+        shown.push_back(layout->lineAt(i).textStart());
+    const auto insideATag = [&](qsizetype at) {
+        const qsizetype open = paragraph.lastIndexOf(u'<', at - 1);
+        return open >= 0 && paragraph.indexOf(u'>', open) >= at;
+    };
+    ASSERT_TRUE(std::any_of(shown.begin(), shown.end(), insideATag));
+
+    // The line list: the same text, each tag whole on one line, every wrap
+    // outside a tag where the box shows it, and one before each tag the box broke.
+    const QStringList lines = CardLineList(*window->memText1);
+    EXPECT_EQ(lines.join(QString()), paragraph);
+    std::vector<qsizetype> expected;
+    for (const qsizetype wrap : shown) {
+        const qsizetype at = insideATag(wrap) ? paragraph.lastIndexOf(u'<', wrap - 1) : wrap;
+        if (expected.empty() || at > expected.back())
+            expected.push_back(at);
+    }
+    std::vector<qsizetype> starts;
+    qsizetype at = 0;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        starts.push_back(at += lines[i].size());
+    EXPECT_EQ(starts, expected);
+
+    // Saved, every link stays a link.
+    const Text deck = ComposeDeck(GatherPageInputs(*window));
+    std::size_t links = 0;
+    for (std::size_t found = deck.find(tag.toStdString()); found != Text::npos;
+         found = deck.find(tag.toStdString(), found + 1))
+        ++links;
+    EXPECT_EQ(links, 8u) << deck;
+    EXPECT_EQ(deck.find("&lt;a"), Text::npos) << deck;
 }
 
 TEST_F(CardText, EnterStartsANewLineAndTabLeavesTheBox) {

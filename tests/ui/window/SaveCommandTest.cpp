@@ -143,7 +143,7 @@ TEST_F(SaveCommand, PastedProseReachesAWellFormedPageAndThePlainMessage) {
     EXPECT_EQ(window->edtAuthor->text(), author);
     EXPECT_EQ(window->edtTitle->text(), "T1");
     EXPECT_EQ(window->edtFileName->text(), "<b>x&lt;");
-    // The file is named by the base name as typed; its links name it escaped.
+    // The file is named by the base name as typed; its links name it percent-encoded.
     const std::string path = dir / "<b>x&lt;0.wml";
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"<b>x&lt;0.wml"});
     const std::string deck = ReadFile(path);
@@ -153,8 +153,8 @@ TEST_F(SaveCommand, PastedProseReachesAWellFormedPageAndThePlainMessage) {
     EXPECT_NE(deck.find("<card id=\"card1\" title=\"T1\">\r\n"), std::string::npos);
     EXPECT_NE(deck.find("<p align=\"left\">Fish &amp; chips<br/>\r\n$$5 <b>now</b><br/>\r\n"),
               std::string::npos);
-    EXPECT_NE(deck.find("<a href=\"&lt;b>x&amp;lt;.wml#card3\">"), std::string::npos);
-    EXPECT_NE(deck.find("<a href=\"&lt;b>x&amp;lt;1.wml\">"), std::string::npos);
+    EXPECT_NE(deck.find("<a href=\"%3Cb%3Ex&amp;lt;.wml#card3\">"), std::string::npos);
+    EXPECT_NE(deck.find("<a href=\"%3Cb%3Ex&amp;lt;1.wml\">"), std::string::npos);
 
     // The message shows the path as written, and the empty line before the question.
     ASSERT_EQ(boxes.seen().size(), 1u);
