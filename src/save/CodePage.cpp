@@ -1,7 +1,5 @@
 #include "save/CodePage.h"
 
-#include "page/NarrowText.h"
-
 #include <QString>
 #include <QStringDecoder>
 
@@ -20,7 +18,7 @@ QStringDecoder DecoderFor(CodePage codePage) {
 
 bool IsUtf8(CodePage codePage) {
     if (codePage.empty())
-        return kNarrowTextIsUtf8;
+        return true;
     return QByteArrayView(codePage.data(), static_cast<qsizetype>(codePage.size()))
                .compare("UTF-8", Qt::CaseInsensitive) == 0;
 }

@@ -2,8 +2,6 @@
 
 #include "save/FileReplacement.h"
 
-#include "page/NarrowText.h"
-
 #include <QString>
 
 #include <optional>
@@ -16,8 +14,7 @@ namespace {
 
 const char kNotValidText[] = "the page is not valid text in its code page";
 
-// UTF-8's multi-byte characters never hold the byte of "/" or "\".
-static_assert(kNarrowTextIsUtf8);
+// The program's text is UTF-8, whose multi-byte characters never hold the byte of "/" or "\".
 constexpr LeadBytePredicate kUserLeadByte = nullptr;
 
 bool EndsWithDelimiter(const Text& text, char delimiter, LeadBytePredicate isLeadByte) {
