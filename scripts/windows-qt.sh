@@ -22,7 +22,9 @@ qt_options=(
     -DFEATURE_pkg_config=OFF
     -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF
     -DFEATURE_concurrent=OFF -DFEATURE_printsupport=OFF
-    -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF
+    # Without OpenGL, its run-time choice (dynamicgl) must go too, or the windows plugin does
+    # not compile.
+    -DFEATURE_opengl=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF
     -DFEATURE_zstd=OFF -DFEATURE_icu=OFF -DFEATURE_freetype=OFF
     # Debian's source leaves out wintab.h, which tablet events need.
     -DFEATURE_tabletevent=OFF
@@ -38,18 +40,23 @@ if [ -f "$prefix/.complete" ]; then
     exit 0
 fi
 
-mkdir -p "$cache"
-work="$(mktemp -d "$cache/build.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+# The build folder stays until the build is complete, so that a build that was
+# stopped goes on where it stopped when this runs again.
+work="$cache/build-$key"
+mkdir -p "$work"
 staging="$work/prefix"
 
 echo "windows-qt: building Qt for Windows into $prefix (about 20 minutes on two cores)" >&2
-(
-    cd "$work"
-    # The source as Debian ships it, with Debian's security fixes applied.
-    apt-get source -qq --download-only "qt6-base=$qt_source_version" >&2
-    dpkg-source -x --no-check "qt6-base_$qt_source_version.dsc" qtbase >&2
-)
+if [ ! -f "$work/qtbase/.unpacked" ]; then
+    rm -rf "$work/qtbase"
+    (
+        cd "$work"
+        # The source as Debian ships it, with Debian's security fixes applied.
+        apt-get source -qq --download-only "qt6-base=$qt_source_version" >&2
+        dpkg-source -x --no-check "qt6-base_$qt_source_version.dsc" qtbase >&2
+        touch qtbase/.unpacked
+    )
+fi
 cmake -S "$work/qtbase" -B "$work/qt-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_INSTALL_PREFIX="$staging" \
@@ -57,7 +64,7 @@ cmake -S "$work/qtbase" -B "$work/qt-build" -G Ninja \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     "${qt_options[@]}" >"$work/qt-configure.log" 2>&1 ||
     { tail -n 50 "$work/qt-configure.log" >&2; exit 1; }
-cmake --build "$work/qt-build" -j "$(nproc)" >"$work/qt-build.log" 2>&1 ||
+cmake --build "$work/qt-build" -j "$(nproc)" -- -k 0 >"$work/qt-build.log" 2>&1 ||
     { tail -n 50 "$work/qt-build.log" >&2; exit 1; }
 cmake --install "$work/qt-build" >/dev/null
 
@@ -72,4 +79,5 @@ cmake --install "$work/gtest-build" >/dev/null
 touch "$staging/.complete"
 rm -rf "$prefix"
 mv "$staging" "$prefix"
+rm -rf "$work"
 echo "$prefix"
