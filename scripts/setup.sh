@@ -12,13 +12,14 @@ run=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n fonts-d
 headless=(xvfb xauth x11-apps netpbm)
 # The tests also check the installed tree and the Debian package with the
 # desktop's own tools and lintian (which reads the manual page with man), the
-# program's window and the headless run under Xvfb, and fuzz the page code
+# program's window (moved as a user would, with wmctrl) and the headless run
+# under Xvfb, and fuzz the page code
 # with clang's libFuzzer.
 test=("${run[@]}"
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
     desktop-file-utils appstream dpkg-dev file lintian man-db procps
-    "${headless[@]}" x11-utils openbox)
+    "${headless[@]}" x11-utils openbox wmctrl)
 
 if (($# == 0)); then
     set -- test
