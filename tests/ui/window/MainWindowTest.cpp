@@ -17,7 +17,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStyleFactory>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -190,6 +193,67 @@ TEST_F(MainWindow, EveryControlFitsItsParentAndShowsItsCaptionWhole) {
     }
     const QFontMetrics label(window->lblWml->font());
     EXPECT_LE(label.horizontalAdvance(window->lblWml->text()), window->lblWml->width());
+}
+
+// The room a line edit has for its text, as QLineEdit lays it out: the contents rectangle that
+// its style gives it, less its text margins and the two pixels it keeps free on either side.
+int TextRoom(const QLineEdit& edit) {
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.rect = edit.contentsRect();
+    option.lineWidth =
+        edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = edit.style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, &edit)
+                               .marginsRemoved(edit.textMargins());
+    constexpr int kSideMargin = 2;
+    return contents.width() - 2 * kSideMargin;
+}
+
+// The width QLineEdit needs to show `text` unscrolled with the caret after it: a line edit whose
+// caret would stand beyond its room scrolls the text's start out of sight.
+int TextNeed(const QLineEdit& edit, const QString& text) {
+    return static_cast<int>(std::ceil(QFontMetricsF(edit.font()).horizontalAdvance(text))) + 1;
+}
+
+TEST_F(MainWindow, ThePageIndexShowsEveryThreeDigitPageWholeInTheProgramsStyles) {
+    const QString startStyle = QApplication::style()->name();
+    const QSize designed = window->spinIndex->size();
+    for (const char* styleName : {"Fusion", "Windows"}) {
+        SCOPED_TRACE(styleName);
+        window.reset();
+        QApplication::setStyle(QStyleFactory::create(QString::fromLatin1(styleName)));
+        window = ShowMainWindow();
+        TSpinEdit* spin = window->spinIndex;
+        EXPECT_EQ(spin->size(), designed);
+        const QLineEdit* edit = spin->findChild<QLineEdit*>();
+        QString widest;
+        for (int page = 100; page <= 999; ++page) {
+            const QString text = QString::number(page);
+            if (TextNeed(*edit, text) > TextNeed(*edit, widest))
+                widest = text;
+        }
+        spin->setFocus();
+        spin->setValue(widest.toInt());
+        window->edtAuthor->setFocus(); // the box shows its text as it stands without the focus
+        EXPECT_EQ(edit->text(), widest);
+        EXPECT_LE(TextNeed(*edit, widest), TextRoom(*edit)) << "room " << TextRoom(*edit);
+        // Nothing of the edit is under the step buttons.
+        QStyleOptionSpinBox option;
+        option.initFrom(spin);
+        option.frame = spin->hasFrame();
+        option.buttonSymbols = spin->buttonSymbols();
+        option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+        const QRect up = spin->style()->subControlRect(QStyle::CC_SpinBox, &option,
+                                                       QStyle::SC_SpinBoxUp, spin);
+        EXPECT_FALSE(edit->geometry().intersects(up));
+        EXPECT_GE(up.width(), 8);
+    }
+    window.reset();
+    QApplication::setStyle(QStyleFactory::create(startStyle));
+    window = ShowMainWindow();
 }
 
 // Whether the frame line of `control` on the given side is drawn in `shot`, a picture of the whole
