@@ -26,6 +26,10 @@ TLineEdit::TLineEdit(const QString& text, QWidget* parent) : QLineEdit(parent) {
 }
 
 void TLineEdit::keyPressEvent(QKeyEvent* event) {
+    if (IsAltChord(*event)) {
+        event->accept();
+        return;
+    }
     if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
         event->accept();
         pasteFirstLine(QClipboard::Clipboard);
