@@ -1,8 +1,7 @@
 #include "ui/widgets/LineEdit.h"
 
+#include "ui/widgets/ContextMenuPaste.h"
 #include "ui/widgets/FieldText.h"
-
-#include "ui/platform/ContextMenuPaste.h"
 
 #include <QContextMenuEvent>
 #include <QDropEvent>

@@ -2,11 +2,11 @@
 
 #include "ui/look/GroupBoxStyle.h"
 #include "ui/look/Icons.h"
-#include "ui/platform/PendingResize.h"
 #include "ui/widgets/CardLines.h"
 #include "ui/widgets/CardMemo.h"
 #include "ui/widgets/DirectoryEdit.h"
 #include "ui/widgets/LineEdit.h"
+#include "ui/widgets/PendingResize.h"
 #include "ui/widgets/SpinEdit.h"
 #include "ui/window/MessageBoxes.h"
 
