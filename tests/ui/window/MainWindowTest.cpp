@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -321,6 +322,27 @@ TEST_F(MainWindow, EveryFramedControlShowsItsFrameOnEverySide) {
 
 // A group box's caption stands on its frame's top line, which is broken where the caption is
 // and runs on after it; the first field of the box sits wholly below the line.
+// The fault the card boxes draw their frame over (ui/platform/FractionalScaleFrame.h): at a
+// fractional scale a plain text box in a card's place loses a frame line to the rounding. When
+// this fails at 150 %, the Qt at hand draws such a box whole, and the workaround can go.
+TEST_F(MainWindow, APlainTextBoxInACardsPlaceLosesAFrameLineAtAFractionalScale) {
+    const qreal scale = window->devicePixelRatioF();
+    if (scale == std::floor(scale))
+        GTEST_SKIP() << "a whole scale draws every frame line whole";
+    auto* plain = new QPlainTextEdit(window->TabSheet1);
+    plain->setGeometry(window->memText1->geometry());
+    plain->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    plain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    window->memText1->hide();
+    plain->show();
+    const QPixmap grabbed = window->grab();
+    const QImage shot = grabbed.toImage();
+    int lost = 0;
+    for (const Qt::Edge side : {Qt::LeftEdge, Qt::RightEdge, Qt::TopEdge, Qt::BottomEdge})
+        lost += FrameLineShows(shot, grabbed.devicePixelRatio(), *window, *plain, side) ? 0 : 1;
+    EXPECT_GT(lost, 0) << "at a scale of " << scale;
+}
+
 TEST_F(MainWindow, EveryGroupCaptionStandsOnItsFrameLine) {
     const QPixmap grabbed = window->grab();
     const QImage shot = grabbed.toImage();
