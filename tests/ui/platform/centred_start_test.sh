@@ -7,10 +7,13 @@
 #   - on the last start of each scale, that the settled program is idle (it
 #     runs on the processor a few times a second at most, for the caret's
 #     blinking), and that a move the user makes sticks: the frame moved to
-#     40,40 stays there.
-# Usage: centred_start_test.sh PROGRAM [STARTS PER SCALE]
+#     40,40 stays there;
+#   - with PLAIN (a window centred before it is shown, without the program's
+#     frame placer), that such a window still opens off-centre: once it opens
+#     centred, the placer can go.
+# Usage: centred_start_test.sh PROGRAM [STARTS PER SCALE] [PLAIN]
 set -euo pipefail
-program="$1" starts="${2:-20}"
+program="$1" starts="${2:-20}" plain="${3:-}"
 
 for tool in xvfb-run openbox xprop xwininfo wmctrl; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing: run bash scripts/setup.sh test" >&2; exit 1; }
@@ -20,7 +23,7 @@ done
 # shellcheck disable=SC2016 # expanded by the inner shell
 run_starts='
 set -euo pipefail
-program="$1" starts="$2"
+program="$1" starts="$2" plain="$3"
 # The scales: percent and the Xft.dpi a desktop sets for it.
 scales=("100 96" "150 144" "200 192")
 # Times the idle program may run on the processor in a second (a centring that
@@ -82,6 +85,35 @@ runs_of() {
     cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk "{ n += \$3 } END { print n + 0 }"
 }
 
+# Whether frame $1 (x, y, width and height) stands centred on the work area at Xft.dpi $2: twice
+# the distance between the centres, in device pixels, within a logical pixel and a device pixel of
+# rounding either way.
+centred() {
+    local fx fy fw fh slack
+    read -r fx fy fw fh <<<"$1"
+    slack=$((($2 + 95) / 96 * 2 + 2))
+    local dx=$((2 * fx + fw - 2 * ax - aw)) dy=$((2 * fy + fh - 2 * ay - ah))
+    ((dx >= -slack && dx <= slack && dy >= -slack && dy <= slack))
+}
+
+# Starts program $1 and waits for its framed window to settle: sets pid, window and frame (empty
+# when no framed window came).
+start_settled() {
+    "$1" >/dev/null 2>&1 &
+    pid=$!
+    window="" frame=""
+    for _ in $(seq 200); do
+        window="$(client_of "$pid" || true)"
+        [ -n "$window" ] && break
+        sleep 0.02
+    done
+    [ -z "$window" ] || frame="$(settled_frame "$window")"
+}
+stop() {
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
 failures=0
 fail() {
     echo "$1"
@@ -93,51 +125,42 @@ for row in "${scales[@]}"; do
     # What a desktop at this scale puts in the X resources, where Qt reads it.
     xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$dpi
 "
+    if [ -n "$plain" ]; then
+        start_settled "$plain"
+        if [ -z "$frame" ]; then
+            fail "$percent %: the plain window showed no frame"
+        elif centred "$frame" "$dpi"; then
+            fail "$percent %: a window centred before it was shown opened centred without help: the frame placer can go"
+        fi
+        stop
+    fi
     for start in $(seq "$starts"); do
         at="$percent %, start $start"
-        "$program" >/dev/null 2>&1 &
-        pid=$!
-        window=""
-        for _ in $(seq 200); do
-            window="$(client_of "$pid" || true)"
-            [ -n "$window" ] && break
-            sleep 0.02
-        done
-        frame=""
-        [ -z "$window" ] || frame="$(settled_frame "$window")"
+        start_settled "$program"
         if [ -z "$frame" ]; then
             fail "$at: no framed window appeared"
-        else
-            read -r fx fy fw fh <<<"$frame"
-            # Twice the distance between the centres of the frame and of the work area, in
-            # device pixels; a logical pixel and a device pixel of rounding either way are
-            # allowed.
-            slack=$(((dpi + 95) / 96 * 2 + 2))
-            dx=$((2 * fx + fw - 2 * ax - aw)) dy=$((2 * fy + fh - 2 * ay - ah))
-            if ((dx < -slack || dx > slack || dy < -slack || dy > slack)); then
-                fail "$at: frame ${fw}x${fh} at $fx,$fy, not centred on the work area ${aw}x${ah} at $ax,$ay"
-            elif ((start == starts)); then
-                before="$(runs_of "$pid")"
-                sleep 1
-                wakeups=$(($(runs_of "$pid") - before))
-                echo "$percent %: $wakeups runs on a processor in the idle second"
-                ((wakeups <= most_wakeups)) ||
-                    fail "$at: not idle once placed: $wakeups runs on a processor in a second"
-                wmctrl -i -r "$window" -e 0,40,40,-1,-1
-                moved="$(settled_frame "$window")"
-                sleep 1
-                later="$(frame_of "$window")"
-                read -r mx my _ <<<"$moved"
-                if ((mx != 40 || my != 40)) || [ "$later" != "$moved" ]; then
-                    fail "$at: the frame moved to 40,40 stood at ${moved% * *}, a second later at ${later% * *}"
-                fi
+        elif ! centred "$frame" "$dpi"; then
+            fail "$at: frame $frame (x, y, width, height) not centred on the work area $ax $ay $aw $ah"
+        elif ((start == starts)); then
+            before="$(runs_of "$pid")"
+            sleep 1
+            wakeups=$(($(runs_of "$pid") - before))
+            echo "$percent %: $wakeups runs on a processor in the idle second"
+            ((wakeups <= most_wakeups)) ||
+                fail "$at: not idle once placed: $wakeups runs on a processor in a second"
+            wmctrl -i -r "$window" -e 0,40,40,-1,-1
+            moved="$(settled_frame "$window")"
+            sleep 1
+            later="$(frame_of "$window")"
+            read -r mx my _ <<<"$moved"
+            if ((mx != 40 || my != 40)) || [ "$later" != "$moved" ]; then
+                fail "$at: the frame moved to 40,40 stood at ${moved% * *}, a second later at ${later% * *}"
             fi
         fi
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
+        stop
     done
 done
 echo "$failures failures in $((starts * ${#scales[@]})) starts"
 ((failures == 0))
 '
-timeout 900 xvfb-run -a -s "-screen 0 1920x1200x24" bash -c "$run_starts" _ "$program" "$starts"
+timeout 900 xvfb-run -a -s "-screen 0 1920x1200x24" bash -c "$run_starts" _ "$program" "$starts" "$plain"
