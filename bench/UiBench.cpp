@@ -9,7 +9,11 @@
 //                               same question box;
 //   Paste, PastedCompose, PastedWrite  a 1 MB (and for Paste 2 MB) paragraph pasted into a card
 //                               with Ctrl+V until the box has laid it out,
-//                               then composed and written.
+//                               then composed and written;
+//   QtWordWrapOfOneRun          Qt's own word wrap of a run with no place to
+//                               break, in a plain text box of a card's size:
+//                               the fault the card boxes wrap around
+//                               (ui/platform/LongRunWrap.h).
 // Card text comes in four shapes: short lines, one paragraph of words, one
 // paragraph of letters and digits alone, with no place where a line may break,
 // and one paragraph of runs each as long as word wrap still lays out (the
@@ -18,6 +22,7 @@
 #include "ui/widgets/CardLines.h"
 #include "ui/widgets/CardMemo.h"
 #include "ui/widgets/DirectoryEdit.h"
+#include "ui/widgets/PendingResize.h"
 #include "ui/window/Main.h"
 #include "ui/window/MessageBoxes.h"
 
@@ -30,6 +35,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -256,6 +262,34 @@ BENCHMARK(BM_PastedWrite)
     ->Args({kParagraph, kMegabyte})
     ->Args({kUnbroken, kMegabyte})
     ->Unit(benchmark::kMillisecond);
+
+// A run of letters with no place to break, laid out by Qt's word wrap in a plain text box of a
+// card's size. The time grows with the square of the run's length; the card boxes may wrap at
+// words throughout once the longest run here lays out in well under a second.
+void BM_QtWordWrapOfOneRun(benchmark::State& state) {
+    QPlainTextEdit box;
+    box.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    box.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    box.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box.resize(209, 141);
+    DeliverPendingResize(box);
+    const QString run(state.range(0), QChar('x'));
+    for (auto _ : state) {
+        box.setPlainText(run);
+        // Lays the paragraph out now, as the box would to show it.
+        benchmark::DoNotOptimize(
+            box.document()->documentLayout()->blockBoundingRect(box.document()->begin()));
+        state.PauseTiming();
+        box.clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_QtWordWrapOfOneRun)
+    ->Arg(kLongestWordWrappedRun)
+    ->Arg(kLongestWordWrappedRun * 4)
+    ->Arg(kLongestWordWrappedRun * 16)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

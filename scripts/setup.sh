@@ -13,15 +13,15 @@ run=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n fonts-d
 headless=(xvfb xauth x11-apps netpbm)
 # The tests also check the installed tree and the Debian package with the
 # desktop's own tools and lintian (which reads the manual page with man), the
-# program's window and the headless run under Xvfb, the program as a Wayland
-# client under weston, fuzz the page code with clang's libFuzzer, and read the
-# pages through a WAP gateway (Kannel, its test phone and compiler in
-# kannel-extras, libwbxml's decoder).
+# program's window (moved as a user would, with wmctrl) and the headless run
+# under Xvfb, the program as a Wayland client under weston, fuzz the page code
+# with clang's libFuzzer, and read the pages through a WAP gateway (Kannel, its
+# test phone and compiler in kannel-extras, libwbxml's decoder).
 test=("${run[@]}"
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
     desktop-file-utils appstream dpkg-dev file lintian man-db procps
-    "${headless[@]}" x11-utils openbox weston qt6-wayland xdotool
+    "${headless[@]}" x11-utils openbox wmctrl weston qt6-wayland xdotool
     kannel kannel-extras libwbxml2-utils python3 util-linux)
 
 # The cross compiler, Debian's host Qt for moc, rcc and uic, Qt's sources (with

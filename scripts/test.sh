@@ -36,7 +36,8 @@ cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DLEAFCRAFT_DEBIAN_BUILDFLAGS=ON -DLEAFCRAFT_WERROR=ON -DLEAFCRAFT_BENCH=ON \
     -DBUILD_TESTING=ON >/dev/null
 cmake --build "$root/build/release" -j "$jobs" \
-    --target leafcraft_shipped page_bench ui_bench startup_bench gateway_series_writer
+    --target leafcraft_shipped page_bench ui_bench startup_bench gateway_series_writer \
+        plain_centring
 ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs" -L desktop "$@"
 stage_done "Release build, desktop tests"
 

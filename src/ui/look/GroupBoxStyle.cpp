@@ -1,21 +1,11 @@
 #include "ui/look/GroupBoxStyle.h"
 
-#include <QApplication>
+#include "ui/look/StyleKind.h"
+
 #include <QPainter>
-#include <QStyleFactory>
 #include <QStyleOptionGroupBox>
 
 namespace leafcraft {
-
-namespace {
-
-// A style of the kind the application uses, of the proxy's own: a proxy owns its base.
-QStyle* ApplicationStyleKind() {
-    QStyle* kind = QStyleFactory::create(QApplication::style()->name());
-    return kind != nullptr ? kind : QStyleFactory::create(QStringLiteral("Fusion"));
-}
-
-} // namespace
 
 TGroupBoxStyle::TGroupBoxStyle(int frameTop, int captionLeft)
     : QProxyStyle(ApplicationStyleKind()), frameTop_(frameTop), captionLeft_(captionLeft) {}

@@ -1,7 +1,5 @@
 #include "ui/look/Icons.h"
 
-#include "ui/platform/DeferredIcon.h"
-
 #include <QSize>
 #include <QString>
 
@@ -55,13 +53,7 @@ QIcon LoadApplicationIcon() {
 
 } // namespace
 
-QIcon ApplicationIcon() {
-    EnsureResources();
-    QList<QSize> sizes;
-    for (const int size : kApplicationIconSizes)
-        sizes.append(QSize(size, size));
-    return DeferredIcon(LoadApplicationIcon, sizes);
-}
+QIcon ApplicationIcon() { return LoadApplicationIcon(); }
 
 QIcon SaveGlyph() { return ThemeGlyph(QStringLiteral("document-save"), QStringLiteral("save")); }
 

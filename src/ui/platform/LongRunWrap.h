@@ -16,9 +16,11 @@ namespace leafcraft {
 // plain text box's paragraphs with one wrap mode, so in a card holding such a
 // run the other paragraphs may break inside a word too.
 //
-// It can go once the run of kLongestWordWrappedRun * 16 characters in
-// tests/ui/platform/LongRunWrapTest.cpp lays out in word-wrap mode in well
-// under a second.
+// It can go once a run of kLongestWordWrappedRun * 16 characters lays out in
+// Qt's word wrap in well under a second: the benchmark QtWordWrapOfOneRun in
+// bench/UiBench.cpp times it (a speed is measured there, not in a test).
+// tests/ui/platform/LongRunWrapTest.cpp shows that the box wraps such a run
+// anywhere and goes back to words without it.
 inline constexpr int kLongestWordWrappedRun = 16000;
 
 // Keeps `box`'s wrap mode as above from now on, on every change of its text.

@@ -18,8 +18,8 @@ inline constexpr int kMaxCardLineLength = 4096;
 // piece instead, or not at all when the piece starts the line. An empty last line is left out, so an empty
 // box has no lines. Each line is cut at kMaxCardLineLength characters.
 // Reading them changes nothing in the box; a box placed while hidden must have
-// been handed its pending resize (platform/PendingResize.h) to give the lines
-// it will show.
+// been handed its pending resize (PendingResize.h) to give the lines it will
+// show.
 QStringList CardLineList(const QPlainTextEdit& box);
 
 // The line list in one text, the lines joined by `separator`.

@@ -22,6 +22,10 @@ TCardMemo::TCardMemo(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void TCardMemo::keyPressEvent(QKeyEvent* event) {
+    if (IsAltChord(*event)) {
+        event->accept();
+        return;
+    }
     if (isReadOnly()) {
         QPlainTextEdit::keyPressEvent(event);
         return;

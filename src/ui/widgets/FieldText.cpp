@@ -1,6 +1,7 @@
 #include "ui/widgets/FieldText.h"
 
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 
 #include <algorithm>
 
@@ -77,5 +78,11 @@ void PassTakenCommit(QInputMethodEvent* event, QString (*take)(const QString&),
 }
 
 bool InsertsText(const QString& keyText) { return !keyText.isEmpty() && keyText.front().isPrint(); }
+
+bool IsAltChord(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers chord =
+        event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return chord == Qt::AltModifier && InsertsText(event.text());
+}
 
 } // namespace leafcraft

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QInputMethodEvent;
+class QKeyEvent;
 
 namespace leafcraft {
 
@@ -30,5 +31,11 @@ void PassTakenCommit(QInputMethodEvent* event, QString (*take)(const QString&),
 // Whether a key press inserts its text into an editor: Qt inserts it when it
 // begins with a printable character.
 bool InsertsText(const QString& keyText);
+
+// Whether a key press is Alt, without Ctrl or Meta, with a character key (Alt+S,
+// Alt+Shift+S). No caption has an access key, so such a chord runs nothing, and
+// no field takes its letter either. AltGr still types: X11 reports it as a
+// modifier of its own, Windows as Ctrl+Alt.
+bool IsAltChord(const QKeyEvent& event);
 
 } // namespace leafcraft

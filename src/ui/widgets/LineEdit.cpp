@@ -1,8 +1,7 @@
 #include "ui/widgets/LineEdit.h"
 
+#include "ui/widgets/ContextMenuPaste.h"
 #include "ui/widgets/FieldText.h"
-
-#include "ui/platform/ContextMenuPaste.h"
 
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -26,6 +25,10 @@ TLineEdit::TLineEdit(const QString& text, QWidget* parent) : QLineEdit(parent) {
 }
 
 void TLineEdit::keyPressEvent(QKeyEvent* event) {
+    if (IsAltChord(*event)) {
+        event->accept();
+        return;
+    }
     if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
         event->accept();
         pasteFirstLine(QClipboard::Clipboard);

@@ -1,5 +1,8 @@
 #include "SpinEdit.h"
 
+#include "ui/look/SpinBoxStyle.h"
+#include "ui/widgets/FieldText.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -63,6 +66,9 @@ TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent) {
     setSingleStep(kStep);
     setValue(kMinimum);
     lineEdit()->setMaxLength(kMaxLength);
+    auto* look = new TSpinBoxStyle;
+    look->setParent(this);
+    setStyle(look);
 }
 
 void TSpinEdit::stepBy(int steps) {
@@ -91,7 +97,8 @@ QString TSpinEdit::textFromValue(int value) const { return QString::number(value
 
 void TSpinEdit::keyPressEvent(QKeyEvent* event) {
     const QString typed = event->text();
-    if (typesText(*event) && !std::all_of(typed.cbegin(), typed.cend(), isIndexCharacter)) {
+    if (IsAltChord(*event) ||
+        (typesText(*event) && !std::all_of(typed.cbegin(), typed.cend(), isIndexCharacter))) {
         refuseKey();
         // Taken here, so that a refused character never reaches a shortcut of the window.
         event->accept();

@@ -9,10 +9,10 @@ class QWheelEvent;
 namespace leafcraft {
 
 // The page-index field: a spin box for a whole number from 0 to 999, shown in plain decimal.
-// Takes only digits and the two signs (other keys are refused with a beep), holds at most three
-// characters, and puts its text back into plain form after every change and when it loses the
-// focus. Steps by one, never by ten, with the arrow keys, its two buttons (repeating while held)
-// and the mouse wheel.
+// Takes only digits and the two signs (other character keys, and Alt with any character key, are
+// refused with a beep), holds at most three characters, and puts its text back into plain form
+// after every change and when it loses the focus. Steps by one, never by ten, with the arrow keys,
+// its two buttons (repeating while held) and the mouse wheel.
 class TSpinEdit : public QSpinBox {
     Q_OBJECT
 

@@ -3,11 +3,11 @@
 #include "ui/look/GroupBoxStyle.h"
 #include "ui/look/Icons.h"
 #include "ui/platform/MaximisedConfigure.h"
-#include "ui/platform/PendingResize.h"
 #include "ui/widgets/CardLines.h"
 #include "ui/widgets/CardMemo.h"
 #include "ui/widgets/DirectoryEdit.h"
 #include "ui/widgets/LineEdit.h"
+#include "ui/widgets/PendingResize.h"
 #include "ui/widgets/SpinEdit.h"
 #include "ui/window/MessageBoxes.h"
 
@@ -145,6 +145,25 @@ QAccessibleInterface* MainFrameAccessible(const QString& className, QObject* obj
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
 }
 
+// Enter with Shift, Ctrl or Alt held does nothing in the window's fields; on a push button, which
+// would take any Enter as a press of its own, it does nothing either.
+class PlainEnterOnly : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (!enter || (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+            return false;
+        key->accept();
+        return true;
+    }
+};
+
 } // namespace
 
 TMainFrame::TMainFrame(QWidget* parent)
@@ -202,8 +221,10 @@ TMainFrame::TMainFrame(QWidget* parent)
     btnExit = Make<QPushButton>(this, "btnExit", at.rect(264, 287, 97, 26), ExitGlyph(),
                                 Tr(kExitCaption));
     // A focused button answers Enter itself: Save, or Clear and Exit while they have the focus.
+    auto* plainEnterOnly = new PlainEnterOnly(this);
     for (QPushButton* button : {btnSave, btnClear, btnExit}) {
         button->setAutoDefault(true);
+        button->installEventFilter(plainEnterOnly);
         button->setIconSize(QSize(at(16), at(16)));
     }
 

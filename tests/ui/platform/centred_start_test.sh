@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # Starts the program again and again under a stacking window manager (openbox on
-# Xvfb) and checks on every start that the window's frame, title bar included,
-# stands centred on the screen's work area within a pixel once it has settled.
-# Usage: centred_start_test.sh PROGRAM [STARTS]
+# Xvfb) at each scale a desktop sets (Xft.dpi 96, 144 and 192: 100, 150 and
+# 200 %) and checks:
+#   - on every start, that the window's frame, title bar included, stands
+#     centred on the screen's work area once it has settled;
+#   - on the last start of each scale, that the settled program is idle (it
+#     runs on the processor a few times a second at most, for the caret's
+#     blinking), and that a move the user makes sticks: the frame moved to
+#     40,40 stays there;
+#   - with PLAIN (a window centred before it is shown, without the program's
+#     frame placer), that such a window still opens off-centre: once it opens
+#     centred, the placer can go.
+# Usage: centred_start_test.sh PROGRAM [STARTS PER SCALE] [PLAIN]
 set -euo pipefail
-program="$1" starts="${2:-50}"
+program="$1" starts="${2:-20}" plain="${3:-}"
 
-for tool in xvfb-run openbox xprop xwininfo; do
+for tool in xvfb-run openbox xprop xwininfo wmctrl; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing: run bash scripts/setup.sh test" >&2; exit 1; }
 done
 
@@ -14,7 +23,13 @@ done
 # shellcheck disable=SC2016 # expanded by the inner shell
 run_starts='
 set -euo pipefail
-program="$1" starts="$2"
+program="$1" starts="$2" plain="$3"
+# The scales: percent and the Xft.dpi a desktop sets for it.
+scales=("100 96" "150 144" "200 192")
+# Times the idle program may run on the processor in a second (a centring that
+# looked at the frame every 20 ms would run 50 times).
+most_wakeups=25
+
 openbox --sm-disable >/dev/null 2>&1 &
 # The work area of the first desktop, x, y, width and height, once openbox has set it.
 for _ in $(seq 100); do
@@ -36,32 +51,23 @@ client_of() {
     done
 }
 
-# The client window'"'"'s x, y, width and height on the screen, then the frame'"'"'s
-# extents: left, right, top, bottom.
-placement_of() {
+# The frame of client window $1 on the screen: x, y, width and height.
+frame_of() {
     local extents
     extents="$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n "s/.*= //p" | tr -d ,)"
     [ -n "$extents" ] || return 0
     xwininfo -id "$1" | awk -v e="$extents" "
+        BEGIN { split(e, m, \" \") }
         /Absolute upper-left X/ { x = \$4 } /Absolute upper-left Y/ { y = \$4 }
-        /Width:/ { w = \$2 } /Height:/ { h = \$2 } END { print x, y, w, h, e }"
+        /Width:/ { w = \$2 } /Height:/ { h = \$2 }
+        END { print x - m[1], y - m[3], w + m[1] + m[2], h + m[3] + m[4] }"
 }
 
-failures=0
-for start in $(seq "$starts"); do
-    "$program" >/dev/null 2>&1 &
-    pid=$!
-    window=""
-    for _ in $(seq 200); do
-        window="$(client_of "$pid" || true)"
-        [ -n "$window" ] && break
-        sleep 0.02
-    done
-    # Settled: the same place and frame in five looks 50 ms apart.
-    last="" same=0 now=""
+# Waits until the frame of window $1 has stood still for five looks 50 ms apart and prints it.
+settled_frame() {
+    local last="" same=0 now=""
     for _ in $(seq 100); do
-        [ -n "$window" ] || break
-        now="$(placement_of "$window" || true)"
+        now="$(frame_of "$1" || true)"
         if [ -n "$now" ] && [ "$now" = "$last" ]; then
             same=$((same + 1))
             ((same < 5)) || break
@@ -71,23 +77,90 @@ for start in $(seq "$starts"); do
         last="$now"
         sleep 0.05
     done
-    kill "$pid"
+    echo "$now"
+}
+
+# How often the threads of process $1 have been run on a processor so far.
+runs_of() {
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk "{ n += \$3 } END { print n + 0 }"
+}
+
+# Whether frame $1 (x, y, width and height) stands centred on the work area at Xft.dpi $2: twice
+# the distance between the centres, in device pixels, within a logical pixel and a device pixel of
+# rounding either way.
+centred() {
+    local fx fy fw fh slack
+    read -r fx fy fw fh <<<"$1"
+    slack=$((($2 + 95) / 96 * 2 + 2))
+    local dx=$((2 * fx + fw - 2 * ax - aw)) dy=$((2 * fy + fh - 2 * ay - ah))
+    ((dx >= -slack && dx <= slack && dy >= -slack && dy <= slack))
+}
+
+# Starts program $1 and waits for its framed window to settle: sets pid, window and frame (empty
+# when no framed window came).
+start_settled() {
+    "$1" >/dev/null 2>&1 &
+    pid=$!
+    window="" frame=""
+    for _ in $(seq 200); do
+        window="$(client_of "$pid" || true)"
+        [ -n "$window" ] && break
+        sleep 0.02
+    done
+    [ -z "$window" ] || frame="$(settled_frame "$window")"
+}
+stop() {
+    kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    if [ -z "$now" ]; then
-        echo "start $start: no framed window appeared"
-        failures=$((failures + 1))
-        continue
+}
+
+failures=0
+fail() {
+    echo "$1"
+    failures=$((failures + 1))
+}
+
+for row in "${scales[@]}"; do
+    read -r percent dpi <<<"$row"
+    # What a desktop at this scale puts in the X resources, where Qt reads it.
+    xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$dpi
+"
+    if [ -n "$plain" ]; then
+        start_settled "$plain"
+        if [ -z "$frame" ]; then
+            fail "$percent %: the plain window showed no frame"
+        elif centred "$frame" "$dpi"; then
+            fail "$percent %: a window centred before it was shown opened centred without help: the frame placer can go"
+        fi
+        stop
     fi
-    read -r x y w h left right top bottom <<<"$now"
-    fx=$((x - left)) fy=$((y - top)) fw=$((w + left + right)) fh=$((h + top + bottom))
-    # Twice the distance between the centres of the frame and of the work area.
-    dx=$((2 * fx + fw - 2 * ax - aw)) dy=$((2 * fy + fh - 2 * ay - ah))
-    if ((dx < -2 || dx > 2 || dy < -2 || dy > 2)); then
-        echo "start $start: frame ${fw}x${fh} at $fx,$fy, not centred on the work area ${aw}x${ah} at $ax,$ay"
-        failures=$((failures + 1))
-    fi
+    for start in $(seq "$starts"); do
+        at="$percent %, start $start"
+        start_settled "$program"
+        if [ -z "$frame" ]; then
+            fail "$at: no framed window appeared"
+        elif ! centred "$frame" "$dpi"; then
+            fail "$at: frame $frame (x, y, width, height) not centred on the work area $ax $ay $aw $ah"
+        elif ((start == starts)); then
+            before="$(runs_of "$pid")"
+            sleep 1
+            wakeups=$(($(runs_of "$pid") - before))
+            echo "$percent %: $wakeups runs on a processor in the idle second"
+            ((wakeups <= most_wakeups)) ||
+                fail "$at: not idle once placed: $wakeups runs on a processor in a second"
+            wmctrl -i -r "$window" -e 0,40,40,-1,-1
+            moved="$(settled_frame "$window")"
+            sleep 1
+            later="$(frame_of "$window")"
+            read -r mx my _ <<<"$moved"
+            if ((mx != 40 || my != 40)) || [ "$later" != "$moved" ]; then
+                fail "$at: the frame moved to 40,40 stood at ${moved% * *}, a second later at ${later% * *}"
+            fi
+        fi
+        stop
+    done
 done
-echo "$failures of $starts starts off-centre"
+echo "$failures failures in $((starts * ${#scales[@]})) starts"
 ((failures == 0))
 '
-timeout 600 xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$run_starts" _ "$program" "$starts"
+timeout 900 xvfb-run -a -s "-screen 0 1920x1200x24" bash -c "$run_starts" _ "$program" "$starts" "$plain"

@@ -14,10 +14,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStyleFactory>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -193,6 +197,67 @@ TEST_F(MainWindow, EveryControlFitsItsParentAndShowsItsCaptionWhole) {
     EXPECT_LE(label.horizontalAdvance(window->lblWml->text()), window->lblWml->width());
 }
 
+// The room a line edit has for its text, as QLineEdit lays it out: the contents rectangle that
+// its style gives it, less its text margins and the two pixels it keeps free on either side.
+int TextRoom(const QLineEdit& edit) {
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.rect = edit.contentsRect();
+    option.lineWidth =
+        edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = edit.style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, &edit)
+                               .marginsRemoved(edit.textMargins());
+    constexpr int kSideMargin = 2;
+    return contents.width() - 2 * kSideMargin;
+}
+
+// The width QLineEdit needs to show `text` unscrolled with the caret after it: a line edit whose
+// caret would stand beyond its room scrolls the text's start out of sight.
+int TextNeed(const QLineEdit& edit, const QString& text) {
+    return static_cast<int>(std::ceil(QFontMetricsF(edit.font()).horizontalAdvance(text))) + 1;
+}
+
+TEST_F(MainWindow, ThePageIndexShowsEveryThreeDigitPageWholeInTheProgramsStyles) {
+    const QString startStyle = QApplication::style()->name();
+    const QSize designed = window->spinIndex->size();
+    for (const char* styleName : {"Fusion", "Windows"}) {
+        SCOPED_TRACE(styleName);
+        window.reset();
+        QApplication::setStyle(QStyleFactory::create(QString::fromLatin1(styleName)));
+        window = ShowMainWindow();
+        TSpinEdit* spin = window->spinIndex;
+        EXPECT_EQ(spin->size(), designed);
+        const QLineEdit* edit = spin->findChild<QLineEdit*>();
+        QString widest;
+        for (int page = 100; page <= 999; ++page) {
+            const QString text = QString::number(page);
+            if (TextNeed(*edit, text) > TextNeed(*edit, widest))
+                widest = text;
+        }
+        spin->setFocus();
+        spin->setValue(widest.toInt());
+        window->edtAuthor->setFocus(); // the box shows its text as it stands without the focus
+        EXPECT_EQ(edit->text(), widest);
+        EXPECT_LE(TextNeed(*edit, widest), TextRoom(*edit)) << "room " << TextRoom(*edit);
+        // Nothing of the edit is under the step buttons.
+        QStyleOptionSpinBox option;
+        option.initFrom(spin);
+        option.frame = spin->hasFrame();
+        option.buttonSymbols = spin->buttonSymbols();
+        option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+        const QRect up = spin->style()->subControlRect(QStyle::CC_SpinBox, &option,
+                                                       QStyle::SC_SpinBoxUp, spin);
+        EXPECT_FALSE(edit->geometry().intersects(up));
+        EXPECT_GE(up.width(), 8);
+    }
+    window.reset();
+    QApplication::setStyle(QStyleFactory::create(startStyle));
+    window = ShowMainWindow();
+}
+
 // Whether the frame line of `control` on the given side is drawn in `shot`, a picture of the whole
 // window at its device pixel ratio: somewhere in the band of device pixels that the two outermost
 // logical pixels of the control cover on that side (some styles draw a frame one pixel in, with a
@@ -258,6 +323,27 @@ TEST_F(MainWindow, EveryFramedControlShowsItsFrameOnEverySide) {
 
 // A group box's caption stands on its frame's top line, which is broken where the caption is
 // and runs on after it; the first field of the box sits wholly below the line.
+// The fault the card boxes draw their frame over (ui/platform/FractionalScaleFrame.h): at a
+// fractional scale a plain text box in a card's place loses a frame line to the rounding. When
+// this fails at 150 %, the Qt at hand draws such a box whole, and the workaround can go.
+TEST_F(MainWindow, APlainTextBoxInACardsPlaceLosesAFrameLineAtAFractionalScale) {
+    const qreal scale = window->devicePixelRatioF();
+    if (scale == std::floor(scale))
+        GTEST_SKIP() << "a whole scale draws every frame line whole";
+    auto* plain = new QPlainTextEdit(window->TabSheet1);
+    plain->setGeometry(window->memText1->geometry());
+    plain->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    plain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    window->memText1->hide();
+    plain->show();
+    const QPixmap grabbed = window->grab();
+    const QImage shot = grabbed.toImage();
+    int lost = 0;
+    for (const Qt::Edge side : {Qt::LeftEdge, Qt::RightEdge, Qt::TopEdge, Qt::BottomEdge})
+        lost += FrameLineShows(shot, grabbed.devicePixelRatio(), *window, *plain, side) ? 0 : 1;
+    EXPECT_GT(lost, 0) << "at a scale of " << scale;
+}
+
 TEST_F(MainWindow, EveryGroupCaptionStandsOnItsFrameLine) {
     const QPixmap grabbed = window->grab();
     const QImage shot = grabbed.toImage();

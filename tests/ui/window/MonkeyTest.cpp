@@ -121,9 +121,6 @@ public:
     // The first broken invariant, or empty.
     std::string brokenInvariant();
 
-    // Takes note of the texts the next event may save.
-    void rememberInputs();
-
     // The working directory is the run's own; an edit in its field is undone
     // before any later event could save elsewhere.
     void keepWorkDir() {
@@ -144,7 +141,6 @@ private:
     std::mt19937_64 random_;
     std::string workDir_;
     std::unique_ptr<TMainFrame> window_;
-    bool inputsHoldMarkup_ = false;
     int modalsAnswered_ = 0;
     int starts_ = 0;
     // Each page file as last checked: its size and time of writing.
@@ -280,15 +276,6 @@ void Monkey::answerModal() {
         QTest::keyClick(box, choice == buttons.size() ? Qt::Key_Return : Qt::Key_Escape);
 }
 
-void Monkey::rememberInputs() {
-    const QString texts[] = {window_->edtAuthor->text(),       window_->edtTitle->text(),
-                             window_->edtFileName->text(),     window_->memText1->toPlainText(),
-                             window_->memText2->toPlainText(), window_->memText3->toPlainText()};
-    inputsHoldMarkup_ = false;
-    for (const QString& text : texts)
-        inputsHoldMarkup_ = inputsHoldMarkup_ || test::HoldsMarkup(text.toStdString());
-}
-
 bool HoldsLineBreak(const QString& text) {
     return text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar::LineSeparator) ||
            text.contains(QChar::ParagraphSeparator);
@@ -314,8 +301,6 @@ std::string Monkey::checkPageFiles() {
         if (deck.rfind(head, 0) != 0 || deck.size() < 6 ||
             deck.compare(deck.size() - 6, 6, "</wml>") != 0)
             return "the page file " + path.string() + " is not a complete deck";
-        if (inputsHoldMarkup_)
-            continue;
         if (const auto error = test::XmlError(deck))
             return "the page file " + path.string() + " is not well-formed: " + *error +
                    "\n--- deck ---\n" + deck + "\n------------";
@@ -388,7 +373,6 @@ TEST(Monkey, KeepsTheWindowSoundUnderRandomEvents) {
     for (long event = 1; event <= events; ++event) {
         std::snprintf(g_currentEvent, sizeof g_currentEvent, "seed %llu, event %ld",
                       static_cast<unsigned long long>(seed), event);
-        monkey.rememberInputs();
         const std::string what = monkey.step();
         std::snprintf(g_currentEvent, sizeof g_currentEvent, "seed %llu, event %ld: %s",
                       static_cast<unsigned long long>(seed), event, what.c_str());

@@ -380,5 +380,86 @@ TEST_F(SaveCommand, EnterAndSpaceOnClearOrExitPressThatButton) {
     EXPECT_TRUE(dir.entries().empty());
 }
 
+
+// What each control holds, to tell whether a key changed any of them.
+QStringList ControlTexts(const TMainFrame& window) {
+    return {window.edtAuthor->text(),       window.edtTitle->text(),
+            window.edtFileName->text(),     window.edtWorkDir->text(),
+            window.spinIndex->text(),       window.memText1->toPlainText(),
+            window.memText2->toPlainText(), window.memText3->toPlainText()};
+}
+
+// A chord on a control: what it types there ("" for nothing); it runs no command anywhere.
+struct Chord {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* text; // the key's text, as the keyboard layout gives it
+    const char* typed;
+};
+
+TEST_F(SaveCommand, ChordsTypeOnlyWithAltGrAndRunNothing) {
+    const Qt::KeyboardModifiers alt = Qt::AltModifier;
+    const Chord fieldChords[] = {
+        {"Alt+S", Qt::Key_S, alt, "s", ""},
+        {"Alt+Shift+S", Qt::Key_S, alt | Qt::ShiftModifier, "S", ""},
+        {"Alt+С (Russian layout)", Qt::Key_S, alt, "с", ""},
+        {"Alt+5", Qt::Key_5, alt, "5", ""},
+        {"AltGr+Q (X11)", Qt::Key_At, Qt::GroupSwitchModifier, "@", "@"},
+        {"AltGr+E (Windows: Ctrl+Alt)", Qt::Key_E, alt | Qt::ControlModifier, "€", "€"},
+    };
+    const Chord buttonChords[] = {
+        {"Shift+Enter", Qt::Key_Return, Qt::ShiftModifier, "\r", ""},
+        {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, "\r", ""},
+        {"Alt+Enter", Qt::Key_Return, alt, "\r", ""},
+        {"Shift+keypad Enter", Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier, "\r", ""},
+    };
+    struct Row {
+        const char* control;
+        const Chord& chord;
+    };
+    std::vector<Row> rows;
+    for (const char* field : {"edtAuthor", "edtTitle", "edtFileName", "edtWorkDir", "memText1"})
+        for (const Chord& chord : fieldChords)
+            rows.push_back({field, chord});
+    rows.push_back({"spinIndex", fieldChords[0]});
+    rows.push_back({"spinIndex", fieldChords[3]});
+    for (const char* button : {"btnSave", "btnClear", "btnExit"})
+        for (const Chord& chord : buttonChords)
+            rows.push_back({button, chord});
+
+    window->edtAuthor->setText("author");
+    window->edtTitle->setText("title");
+    window->memText1->setPlainText("card");
+    window->spinIndex->setValue(7);
+    MessageBoxAnswerer boxes; // any box would be an unexpected one
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.control) + ", " + row.chord.name);
+        auto* control = window->findChild<QWidget*>(row.control);
+        control->setFocus();
+        if (auto* edit = qobject_cast<QLineEdit*>(control))
+            edit->end(false);
+        else if (auto* memo = qobject_cast<TCardMemo*>(control))
+            memo->moveCursor(QTextCursor::End);
+        else if (auto* spin = qobject_cast<TSpinEdit*>(control))
+            spin->findChild<QLineEdit*>()->end(false);
+        QStringList expected = ControlTexts(*window);
+        const QStringList names{"edtAuthor", "edtTitle", "edtFileName", "edtWorkDir",
+                                "spinIndex", "memText1"};
+        if (const qsizetype at = names.indexOf(QString::fromLatin1(row.control)); at >= 0)
+            expected[at] += QString::fromUtf8(row.chord.typed);
+
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), row.chord.key,
+                            QString::fromUtf8(row.chord.text), row.chord.modifiers);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(ControlTexts(*window), expected);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(FocusedControl(), row.control);
+    }
+    EXPECT_TRUE(boxes.seen().empty());
+    EXPECT_TRUE(dir.entries().empty());
+}
+
 } // namespace
 } // namespace leafcraft

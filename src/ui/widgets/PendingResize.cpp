@@ -1,4 +1,4 @@
-#include "ui/platform/PendingResize.h"
+#include "ui/widgets/PendingResize.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "ui/platform/ContextMenuPaste.h"
+#include "ui/widgets/ContextMenuPaste.h"
 
 #include <QAction>
 #include <QLineEdit>
