@@ -6,9 +6,9 @@
 set -euo pipefail
 program="$1" starts="${2:-50}"
 
-for tool in xvfb-run openbox xprop xwininfo; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing: run bash scripts/setup.sh test" >&2; exit 1; }
-done
+# shellcheck source=../../support/need.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/need.sh"
+need xvfb-run openbox xprop xwininfo
 
 # Runs inside the virtual display.
 # shellcheck disable=SC2016 # expanded by the inner shell
