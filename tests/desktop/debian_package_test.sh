@@ -15,7 +15,7 @@
 set -euo pipefail
 mode="$1" id="$2" version="$3" qtpaths="$4"
 
-# shellcheck source=../support/need.sh
+# shellcheck source=SCRIPTDIR/../support/need.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/need.sh"
 changes="${LEAFCRAFT_DEBIAN_CHANGES:-}"
 [ -n "$changes" ] || skip "no package to check: LEAFCRAFT_DEBIAN_CHANGES names none (bash scripts/package.sh builds one)"

@@ -9,7 +9,7 @@
 set -euo pipefail
 mode="$1" source="$2" program="$3"
 
-# shellcheck source=../support/need.sh
+# shellcheck source=SCRIPTDIR/../support/need.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/need.sh"
 need xvfb-run xauth xwd xwdtopnm pnmtopng pgrep
 

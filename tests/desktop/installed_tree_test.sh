@@ -19,7 +19,7 @@ fail() {
     echo "FAIL: $*" >&2
     failures=$((failures + 1))
 }
-# shellcheck source=../support/need.sh
+# shellcheck source=SCRIPTDIR/../support/need.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/need.sh"
 
 root="$(mktemp -d)"

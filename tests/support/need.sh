@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the tests that run outside tools. `need TOOL...` ends the test as
 # skipped (exit code 77, the tests' SKIP_RETURN_CODE) when a tool is missing;
 # with LEAFCRAFT_NEED_ALL_TOOLS=1, as scripts/test.sh sets it after installing

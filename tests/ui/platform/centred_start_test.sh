@@ -6,7 +6,7 @@
 set -euo pipefail
 program="$1" starts="${2:-50}"
 
-# shellcheck source=../../support/need.sh
+# shellcheck source=SCRIPTDIR/../../support/need.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/need.sh"
 need xvfb-run openbox xprop xwininfo
 
