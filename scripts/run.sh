@@ -15,7 +15,8 @@ else
     headless=true
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-cmake --build "$build" --target leafcraft -j "$(nproc)"
+# The program and its manual page: all that `cmake --install` takes from the build.
+cmake --build "$build" --target leafcraft_shipped -j "$(nproc)"
 
 if ! "$headless"; then
     exec "$program"

@@ -3,24 +3,27 @@
 # that are missing. Runs as root or through sudo. Name what for, one or more of:
 #   run       building and running the program;
 #   headless  a virtual display, and the tools to look at the window on it;
+#   package   building the Debian package (scripts/package.sh) and its tests;
 #   test      building and running every test and benchmark (the default).
 #   windows   building the Windows program and testing it under Wine.
-# Usage: bash scripts/setup.sh [run] [headless] [test] [windows]
+# Usage: bash scripts/setup.sh [run] [headless] [package] [test] [windows]
 set -euo pipefail
 
 # Qt's own Russian translation: the dialogs and context menus speak Russian.
 run=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n fonts-dejavu-core)
 headless=(xvfb xauth x11-apps netpbm)
+# The Debian package's build dependencies (packaging/debian/control), those of
+# its tests included, and debhelper's dpkg-buildpackage.
+package=("${run[@]}" debhelper dpkg-dev libgtest-dev libgmock-dev libxml2-dev)
 # The tests also check the installed tree and the Debian package with the
 # desktop's own tools and lintian (which reads the manual page with man), the
 # program's window (moved as a user would, with wmctrl) and the headless run
 # under Xvfb, the program as a Wayland client under weston, fuzz the page code
 # with clang's libFuzzer, and read the pages through a WAP gateway (Kannel, its
 # test phone and compiler in kannel-extras, libwbxml's decoder).
-test=("${run[@]}"
-    clang libclang-rt-14-dev
-    libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
-    desktop-file-utils appstream dpkg-dev file lintian man-db procps
+test=("${package[@]}"
+    clang libclang-rt-14-dev libbenchmark-dev
+    desktop-file-utils appstream file lintian man-db procps
     "${headless[@]}" x11-utils openbox wmctrl weston qt6-wayland xdotool
     kannel kannel-extras libwbxml2-utils python3 util-linux)
 
@@ -39,6 +42,7 @@ for purpose in "$@"; do
     case "$purpose" in
     run) packages+=("${run[@]}") ;;
     headless) packages+=("${headless[@]}") ;;
+    package) packages+=("${package[@]}") ;;
     test) packages+=("${test[@]}") ;;
     windows) packages+=("${windows[@]}") ;;
     *)

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, then tests Leafcraft in two builds, each stage
 # timed:
-#   1. Release: the program as it ships, with Debian's hardening flags and
-#      warnings as errors, and the benchmarks (built, not run); the desktop
-#      tests (the installed tree, the Debian package, the program under a real
-#      window manager and under Xvfb, its pages through a WAP gateway) run
-#      against it.
+#   1. Release: the program as it ships, with warnings as errors, and the
+#      benchmarks (built, not run); the Debian package built as the
+#      distribution builds it (scripts/package.sh, without its tests, which the
+#      second stage runs); the desktop tests (the installed tree, the package,
+#      the program under a real window manager, under weston and under Xvfb,
+#      its pages through a WAP gateway) run against them, and fail rather than
+#      skip when a tool is missing.
 #   2. Sanitizers: one Clang build under AddressSanitizer and
 #      UndefinedBehaviorSanitizer, warnings as errors, that holds every other
 #      test and the fuzz targets; the unit, window and monkey tests, every fuzz
@@ -30,16 +32,17 @@ stage_done() {
     echo "== $1: $((SECONDS - stage_started)) s =="
 }
 
-stage "Release build, desktop tests"
-# Release builds take Debian's hardening flags (LEAFCRAFT_DEBIAN_BUILDFLAGS).
+stage "Release build, Debian package, desktop tests"
 cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DLEAFCRAFT_DEBIAN_BUILDFLAGS=ON -DLEAFCRAFT_WERROR=ON -DLEAFCRAFT_BENCH=ON \
-    -DBUILD_TESTING=ON >/dev/null
+    -DLEAFCRAFT_WERROR=ON -DLEAFCRAFT_BENCH=ON -DBUILD_TESTING=ON >/dev/null
 cmake --build "$root/build/release" -j "$jobs" \
     --target leafcraft_shipped page_bench ui_bench startup_bench gateway_series_writer \
         plain_centring
-ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs" -L desktop "$@"
-stage_done "Release build, desktop tests"
+DEB_BUILD_OPTIONS="nocheck parallel=$jobs" bash "$root/scripts/package.sh" "$root/build/package"
+changes=("$root"/build/package/leafcraft_*_"$(dpkg --print-architecture)".changes)
+LEAFCRAFT_NEED_ALL_TOOLS=1 LEAFCRAFT_DEBIAN_CHANGES="${changes[0]}" \
+    ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs" -L desktop "$@"
+stage_done "Release build, Debian package, desktop tests"
 
 stage "Sanitizers: unit, window and monkey tests, fuzz corpora"
 (

@@ -9,9 +9,9 @@
 set -euo pipefail
 mode="$1" source="$2" program="$3"
 
-for tool in xvfb-run xauth xwd xwdtopnm pnmtopng pgrep; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing: run bash scripts/setup.sh test" >&2; exit 1; }
-done
+# shellcheck source=SCRIPTDIR/../support/need.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/need.sh"
+need xvfb-run xauth xwd xwdtopnm pnmtopng pgrep
 
 failures=0
 fail() {

@@ -19,11 +19,8 @@ fail() {
     echo "FAIL: $*" >&2
     failures=$((failures + 1))
 }
-need() {
-    for tool in "$@"; do
-        command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing: run bash scripts/setup.sh test" >&2; exit 1; }
-    done
-}
+# shellcheck source=SCRIPTDIR/../support/need.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/need.sh"
 
 root="$(mktemp -d)"
 trap 'rm -rf "$root"' EXIT
@@ -133,10 +130,22 @@ manual)
     warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)" ||
         fail "man cannot read the manual page"
     [ -z "$warnings" ] || fail "man warns: $warnings"
-    text="$(MANWIDTH=80 man -l "$page" 2>/dev/null)"
+    text="$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null)"
     for heading in NAME SYNOPSIS DESCRIPTION OPTIONS FILES; do
         grep -qx "$heading" <<<"$text" || fail "the manual page has no $heading section"
     done
+    grep -q 'Рабочий каталог (working directory)' <<<"$text" ||
+        fail "the manual page lacks the Russian caption of the working directory"
+    # In the C locale man writes ASCII: the Russian captions are spelt in Latin letters, without
+    # a warning, rather than dropped.
+    warnings="$(LC_ALL=C MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)" ||
+        fail "man cannot read the manual page in the C locale"
+    [ -z "$warnings" ] || fail "man warns in the C locale: $warnings"
+    ascii="$(LC_ALL=C MANWIDTH=80 man -l "$page" 2>/dev/null)"
+    grep -q 'Rabochij katalog (working directory)' <<<"$ascii" ||
+        fail "in the C locale the manual page lacks the working directory's caption"
+    ! LC_ALL=C grep -q '[^[:print:][:space:]]' <<<"$ascii" ||
+        fail "in the C locale the manual page is not plain ASCII"
     ;;
 *)
     echo "usage: $0 validate|start|qt-options|manual BUILD_DIR APP_ID" >&2

@@ -9,9 +9,9 @@
 set -euo pipefail
 installer="$(realpath "$1")" fixtures="$(realpath "$2")"
 
-for tool in wine xvfb-run openbox xdotool; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing: run bash scripts/setup.sh windows" >&2; exit 1; }
-done
+# shellcheck source=SCRIPTDIR/../support/need.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/need.sh"
+need wine wineboot wineserver winepath xvfb-run openbox xdotool
 
 # Runs inside the virtual display.
 # shellcheck disable=SC2016 # expanded by the inner shell

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -45,10 +46,16 @@ std::optional<std::string_view> RequestedInformation(int argc, char** argv) {
 }
 
 int PrintInformation(std::string_view text) {
+    errno = 0;
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     // A full disk or a closed pipe shows only when the buffer goes out.
     const bool flushed = std::fflush(stdout) == 0;
-    return written && flushed ? 0 : 1;
+    if (written && flushed)
+        return 0;
+    const int error = errno;
+    std::fprintf(stderr, "leafcraft: cannot write to standard output: %s\n",
+                 error != 0 ? std::strerror(error) : "write error");
+    return 1;
 }
 
 std::vector<char*> ToolkitArguments(int argc, char** argv) {

@@ -15,7 +15,8 @@ extern const std::string_view kVersionText;
 // program takes no other argument of its own.
 std::optional<std::string_view> RequestedInformation(int argc, char** argv);
 
-// Writes `text` to standard output; returns the exit code: 0, or 1 when it could not be written.
+// Writes `text` to standard output; returns the exit code: 0, or 1 when it could not be written,
+// after saying why on standard error.
 int PrintInformation(std::string_view text);
 
 // The arguments handed to Qt, ending with a null pointer: the program's name, then on X11 the

@@ -84,6 +84,11 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenFails) {
         ASSERT_TRUE(program.waitForFinished(30000));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 1);
+        // Says why, on the channel that still works: the system's word for a full device.
+        const QString said = QString::fromUtf8(program.readAllStandardError());
+        const QString lead = QStringLiteral("leafcraft: cannot write to standard output: ");
+        EXPECT_TRUE(said.startsWith(lead) && said.endsWith('\n') && said.size() > lead.size() + 1)
+            << said.toStdString();
     }
 }
 

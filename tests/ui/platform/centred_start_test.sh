@@ -15,9 +15,9 @@
 set -euo pipefail
 program="$1" starts="${2:-20}" plain="${3:-}"
 
-for tool in xvfb-run openbox xprop xwininfo wmctrl; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing: run bash scripts/setup.sh test" >&2; exit 1; }
-done
+# shellcheck source=SCRIPTDIR/../../support/need.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/need.sh"
+need xvfb-run openbox xprop xwininfo wmctrl
 
 # Runs inside the virtual display.
 # shellcheck disable=SC2016 # expanded by the inner shell

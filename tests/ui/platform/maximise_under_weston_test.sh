@@ -7,9 +7,9 @@
 set -euo pipefail
 program="$(realpath "$1")"
 
-for tool in xvfb-run weston weston-debug xdotool; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing: run bash scripts/setup.sh test" >&2; exit 1; }
-done
+# shellcheck source=SCRIPTDIR/../../support/need.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/need.sh"
+need xvfb-run weston weston-debug xdotool
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

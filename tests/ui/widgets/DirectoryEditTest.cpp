@@ -361,6 +361,10 @@ TEST_F(DirectoryEditTest, ButtonAndAltDownOpenTheFolderPicker) {
         {"Down alone", [this] { QTest::keyClick(&field(), Qt::Key_Down); }, false},
         {"Alt+Up", [this] { QTest::keyClick(&field(), Qt::Key_Up, Qt::AltModifier); }, false},
     };
+    // The picker opens in the typed folder, which any user may write to, so that
+    // its new-folder button is there to use.
+    MakeFolder(InTemp("{tmp}/typed", temp));
+    const CurrentDirectory inTemp(Q(temp.path()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         typeText("typed");
