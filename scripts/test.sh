@@ -68,7 +68,8 @@ bash "$root/scripts/windows.sh" --tests
     export WINEPREFIX="$wine_home/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
         wineboot --init >/dev/null 2>&1 && wineserver --wait
-        ctest --test-dir "$1" --output-on-failure -j "$2" -L "unit|window|desktop" "${@:3}"
+        LEAFCRAFT_NEED_ALL_TOOLS=1 ctest --test-dir "$1" --output-on-failure -j "$2" \
+            -L "unit|window|desktop" "${@:3}"
         status=$?
         wineserver --kill >/dev/null 2>&1 || true
         exit $status' _ "$root/build/windows/build" "$jobs" "$@"
