@@ -23,8 +23,9 @@ qt_options=(
     -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF
     -DFEATURE_concurrent=OFF -DFEATURE_printsupport=OFF
     # Without OpenGL, its run-time choice (dynamicgl) must go too, or the windows plugin does
-    # not compile.
-    -DFEATURE_opengl=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF
+    # not compile. Direct2D stays: Qt builds DirectWrite's font database, its default on
+    # Windows, only beside it.
+    -DFEATURE_opengl=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_vulkan=OFF -DFEATURE_direct2d=ON
     -DFEATURE_zstd=OFF -DFEATURE_icu=OFF -DFEATURE_freetype=OFF
     # Debian's source leaves out wintab.h, which tablet events need.
     -DFEATURE_tabletevent=OFF
