@@ -54,6 +54,11 @@ set(leafcraft_runtime_commands
             ${leafcraft_runtime_dir}/plugins/styles
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${LEAFCRAFT_QTBASE_RU}
             ${leafcraft_runtime_dir}/translations)
+if(TARGET Qt6::Test)
+    # The test programs' own.
+    list(APPEND leafcraft_runtime_commands
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Qt6::Test> ${leafcraft_runtime_dir})
+endif()
 if(TARGET Qt6::QOffscreenIntegrationPlugin)
     # The widget tests' platform.
     list(APPEND leafcraft_runtime_commands
