@@ -68,8 +68,13 @@ bash "$root/scripts/windows.sh" --tests
     export WINEPREFIX="$wine_home/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
         wineboot --init >/dev/null 2>&1 && wineserver --wait
+        # The unit tests, the tests of the program file, window and picker on the windows
+        # platform, and the installer. The other window tests are built too, but take minutes
+        # each under Wine (its windows wait seconds for activation): run them by hand with
+        # ctest -L window.
         LEAFCRAFT_NEED_ALL_TOOLS=1 ctest --test-dir "$1" --output-on-failure -j "$2" \
-            -L "unit|window|desktop" "${@:3}"
+            -L "unit|desktop" "${@:3}" &&
+            ctest --test-dir "$1" --output-on-failure -R "^windows_platform_tests\$" "${@:3}"
         status=$?
         wineserver --kill >/dev/null 2>&1 || true
         exit $status' _ "$root/build/windows/build" "$jobs" "$@"

@@ -6,9 +6,12 @@
 #include "save/SaveError.h"
 #include "support/TempDir.h"
 
+#include <QDir>
+#include <QFile>
+#include <QString>
+
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #ifndef NOMINMAX
@@ -20,18 +23,24 @@
 namespace leafcraft {
 namespace {
 
-namespace fs = std::filesystem;
-using test::ReadFile;
 using test::TempDir;
 
 const std::string kFolder = "Страницы";
 const std::string kDeck = "<wml>Привет, мир — 1 €</wml>";
 
-fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+// Files are looked at through Qt, which names them in UTF-16 as Windows does.
+QString Native(const std::string& utf8) { return QString::fromUtf8(utf8.c_str()); }
+
+std::string ReadFile(const std::string& path) {
+    QFile file(Native(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return "(unreadable)";
+    return file.readAll().toStdString();
+}
 
 class WindowsPageFile : public ::testing::Test {
 protected:
-    void SetUp() override { fs::create_directory(PathOf(dir / kFolder)); }
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(Native(dir / kFolder))); }
     // The page's path as the window gives it: the folder with Windows' delimiter.
     std::string Page(const std::string& name) const {
         std::string folder = dir / kFolder;
@@ -52,24 +61,26 @@ TEST_F(WindowsPageFile, WritesNamesAndTextBeyondTheAnsiCodePage) {
 
     WritePageFile(page, kDeck + "2");
     EXPECT_EQ(ReadFile(dir / (kFolder + "/стр0.wml")), kDeck + "2");
-    std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(PathOf(dir / kFolder)))
-        ++entries;
-    EXPECT_EQ(entries, 1u) << "a replace left a file beside the page";
+    const QStringList entries =
+        QDir(Native(dir / kFolder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(entries, QStringList{QString::fromUtf8("стр0.wml")})
+        << "a replace left a file beside the page";
 }
 
 TEST_F(WindowsPageFile, RefusesAReadOnlyPageAndKeepsIt) {
     const std::string page = Page("index0.wml");
     WritePageFile(page, kDeck);
-    fs::permissions(PathOf(dir / (kFolder + "/index0.wml")), fs::perms::owner_write,
-                    fs::perm_options::remove);
+    const QString file = Native(dir / (kFolder + "/index0.wml"));
+    // Windows' read-only attribute: no one may write.
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup |
+                                                QFile::ReadOther));
     EXPECT_THROW(WritePageFile(page, "new"), SaveError);
     EXPECT_EQ(ReadFile(dir / (kFolder + "/index0.wml")), kDeck);
 }
 
 TEST_F(WindowsPageFile, FailsInAMissingFolder) {
     EXPECT_THROW(WritePageFile(Page("missing\\index0.wml"), kDeck), SaveError);
-    EXPECT_FALSE(fs::exists(PathOf(dir / (kFolder + "/missing"))));
+    EXPECT_FALSE(QFile::exists(Native(dir / (kFolder + "/missing"))));
 }
 
 } // namespace

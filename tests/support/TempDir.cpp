@@ -8,6 +8,9 @@
 #include <stdexcept>
 
 #ifdef _WIN32
+#include <QDir>
+#include <QString>
+
 #include <random>
 #else
 #include <pwd.h>
@@ -36,12 +39,13 @@ std::string Utf8(const fs::path& path) {
 
 #ifdef _WIN32
 TempDir::TempDir() {
+    // Qt names the folder in UTF-16, as Windows does.
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path candidate =
-            fs::temp_directory_path() / ("leafcraft-test-" + std::to_string(random()));
-        if (fs::create_directory(candidate)) {
-            path_ = Utf8(candidate);
+        const QString candidate = QDir::temp().filePath(
+            QStringLiteral("leafcraft-test-%1").arg(static_cast<unsigned>(random())));
+        if (QDir().mkdir(candidate)) {
+            path_ = QDir::toNativeSeparators(candidate).toStdString();
             return;
         }
     }
