@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QStringEncoder>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -79,9 +80,16 @@ constexpr double kDialogFontPoints = 8.0;
 
 QString Tr(const char* text) { return QString::fromUtf8(text); }
 
+// UTF-8 as Qt's encoder writes it, where a lone half of a surrogate pair
+// becomes U+FFFD (QString::toUtf8 would write "?").
+QByteArray ToUtf8(const QString& text) {
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    return encoder(text);
+}
+
 // The text as typed, in UTF-8, as the rest of the program takes it on every
 // platform.
-Text ToText(const QString& text) { return text.toUtf8().toStdString(); }
+Text ToText(const QString& text) { return ToUtf8(text).toStdString(); }
 
 // The line list of a card as UTF-8, byte for byte what ToText gives for each
 // line: converted in one piece, joined by line feeds, and cut apart again, for
@@ -97,7 +105,7 @@ std::vector<Text> CardLinesText(const QPlainTextEdit& box) {
             texts.push_back(ToText(line));
         return texts;
     }
-    const QByteArray bytes = joined.toUtf8();
+    const QByteArray bytes = ToUtf8(joined);
     for (QByteArrayView rest(bytes);;) {
         const qsizetype end = rest.indexOf('\n');
         texts.emplace_back(rest.data(), static_cast<std::size_t>(end < 0 ? rest.size() : end));

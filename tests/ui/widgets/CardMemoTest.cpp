@@ -16,6 +16,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <QStringEncoder>
+
 #include <gtest/gtest.h>
 
 namespace leafcraft {
@@ -139,8 +141,9 @@ TEST_F(CardText, GatheredLinesAreTheLineListByteForByte) {
     for (int card = 0; card < 2; ++card) {
         const QStringList lines = CardLineList(*(card == 0 ? window->memText1 : window->memText2));
         std::vector<Text> expected;
+        QStringEncoder toUtf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         for (const QString& line : lines)
-            expected.push_back(line.toUtf8().toStdString());
+            expected.push_back(QByteArray(toUtf8(line)).toStdString());
         EXPECT_EQ(page.CardLines[static_cast<std::size_t>(card)], expected);
     }
     ASSERT_GT(page.CardLines[0].size(), 6u);
