@@ -37,7 +37,7 @@ wait_for() {
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 # A Western code page: the ANSI code page 1252, as on an English or German Windows.
-export LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8
+export LANG=en_US.UTF-8
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineboot --init >/dev/null 2>&1
 wineserver --wait
@@ -68,7 +68,7 @@ touch "$work/started"
 pages="$work/pages"
 mkdir -p "$pages"
 # Types text as key presses into the focused window.
-type_text() { xdotool type --delay 20 -- "$1"; }
+type_text() { LC_ALL=C.UTF-8 xdotool type --delay 150 -- "$1"; }
 key() { xdotool key --delay 40 "$@"; }
 window_of_program() { xdotool search --onlyvisible --name "^Deckwright 1\\.1\$" | head -n 1; }
 message_box_up() { xdotool search --onlyvisible --name "^Leafcraft\$" | head -n 1 | grep -q .; }
@@ -158,7 +158,7 @@ done
 wine "$(winepath -w "$home/Uninstall.exe")" /S
 wait_for 300 test ! -e "$program" || fail "the uninstaller left the program in place"
 [ -z "$(find "$WINEPREFIX/drive_c" -path "*Start Menu/Programs/Leafcraft*" | head -n 1)" ] ||
-    fail "the uninstaller left the Start-menu entry"
+    { fail "the uninstaller left the Start-menu entry"; find "$WINEPREFIX/drive_c" -path "*Start Menu/Programs/Leafcraft*" >&2; }
 wineserver --kill || true
 kill "$wm" 2>/dev/null || true
 exit "$failures"
