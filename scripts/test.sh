@@ -13,10 +13,10 @@
 #      test and the fuzz targets; the unit, window and monkey tests, every fuzz
 #      target's seed corpus replayed, then a short run of the fast fuzz targets
 #      (scripts/fuzz.sh runs them longer).
-#   3. Windows: the program and its tests cross-built with MinGW-w64 against
-#      Qt for Windows (built once into a cache by scripts/windows.sh), the
-#      unit and window tests run under Wine on Xvfb, and the installer
-#      installed, used and uninstalled in a fresh Wine prefix.
+#   3. Windows: the program, its installer and its tests cross-built with
+#      MinGW-w64 against Qt for Windows (built once into a cache by
+#      scripts/windows.sh); the unit tests and the tests of the program's file,
+#      window and folder picker run under Wine on Xvfb.
 # Any argument is passed to ctest in every stage (for instance -R lintian).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -59,7 +59,7 @@ stage "Sanitizers: unit, window and monkey tests, fuzz corpora"
 )
 stage_done "Sanitizers: unit, window and monkey tests, fuzz corpora"
 
-stage "Windows: cross build, tests under Wine, the installer"
+stage "Windows: cross build, tests under Wine"
 bash "$root/scripts/windows.sh" --tests
 (
     # One Wine prefix for the test programs, made afresh and removed after.
@@ -79,4 +79,4 @@ bash "$root/scripts/windows.sh" --tests
         wineserver --kill >/dev/null 2>&1 || true
         exit $status' _ "$root/build/windows/build" "$jobs" "$@"
 )
-stage_done "Windows: cross build, tests under Wine, the installer"
+stage_done "Windows: cross build, tests under Wine"
