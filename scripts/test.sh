@@ -68,10 +68,9 @@ bash "$root/scripts/windows.sh" --tests
     export WINEPREFIX="$wine_home/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
         wineboot --init >/dev/null 2>&1 && wineserver --wait
-        # The unit tests, the tests of the program file, window and picker on the windows
-        # platform, and the installer. The other window tests are built too, but take minutes
-        # each under Wine (its windows wait seconds for activation): run them by hand with
-        # ctest -L window.
+        # The unit tests, and the tests of the program file, its window and the picker on the
+        # windows platform. The other window tests are built too, but take minutes each
+        # under Wine: run them by hand with ctest -L window.
         LEAFCRAFT_NEED_ALL_TOOLS=1 ctest --test-dir "$1" --output-on-failure -j "$2" \
             -L "unit|desktop" "${@:3}" &&
             ctest --test-dir "$1" --output-on-failure -R "^windows_platform_tests\$" "${@:3}"
