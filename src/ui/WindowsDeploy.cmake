@@ -1,15 +1,7 @@
 # The Windows install: the program with the Qt libraries and plugins it loads,
-# the MinGW runtime and Qt's Russian texts, all in the install folder, which is
-# the folder the installer and the portable zip hold.
-
-install(TARGETS leafcraft RUNTIME DESTINATION .)
-
-# Qt finds its plugins and translations below the program's folder.
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/resources/qt.conf DESTINATION .)
-install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
-        DESTINATION .)
-install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION plugins/platforms)
-install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION plugins/styles)
+# the MinGW-w64 runtime and Qt's Russian texts, all in the install folder, which
+# is the folder the installer and the portable zip hold. The build folder of the
+# programs gets the same files, so that Wine runs them from the build tree.
 
 # The C++ runtime of the MinGW-w64 compiler that built the program.
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
@@ -23,9 +15,6 @@ foreach(runtime ${leafcraft_libstdcxx} ${leafcraft_libgcc})
         message(FATAL_ERROR "The MinGW-w64 runtime library ${runtime} was not found")
     endif()
 endforeach()
-set(LEAFCRAFT_WINDOWS_RUNTIME ${leafcraft_libstdcxx} ${leafcraft_libgcc} ${LEAFCRAFT_WINPTHREAD_DLL}
-    CACHE INTERNAL "The MinGW-w64 runtime libraries")
-install(FILES ${LEAFCRAFT_WINDOWS_RUNTIME} DESTINATION .)
 
 # Qt's own Russian texts (its standard buttons and context menus), from Debian's
 # qt6-translations-l10n: the same file serves every platform.
@@ -33,37 +22,41 @@ set(LEAFCRAFT_QT_TRANSLATIONS /usr/share/qt6/translations
     CACHE PATH "The folder holding Qt's qtbase_ru.qm")
 find_file(LEAFCRAFT_QTBASE_RU qtbase_ru.qm PATHS ${LEAFCRAFT_QT_TRANSLATIONS}
           NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-install(FILES ${LEAFCRAFT_QTBASE_RU} DESTINATION translations)
-install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 
-# The build runs as the install does: the programs and test programs in one
-# folder with the same libraries, plugins and qt.conf beside them, so that Wine
-# runs them from the build tree.
-set(leafcraft_runtime_dir ${CMAKE_BINARY_DIR}/bin)
-set(leafcraft_runtime_files
+# What goes beside the program, and into which folder below it. qt.conf points
+# Qt at its plugins and translations there.
+set(leafcraft_beside_program
     ${CMAKE_CURRENT_LIST_DIR}/resources/qt.conf
     $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
-    ${LEAFCRAFT_WINDOWS_RUNTIME})
-set(leafcraft_runtime_commands
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${leafcraft_runtime_dir}/plugins/platforms
-            ${leafcraft_runtime_dir}/plugins/styles ${leafcraft_runtime_dir}/translations
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${leafcraft_runtime_files} ${leafcraft_runtime_dir}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>
-            ${leafcraft_runtime_dir}/plugins/platforms
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>
-            ${leafcraft_runtime_dir}/plugins/styles
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${LEAFCRAFT_QTBASE_RU}
-            ${leafcraft_runtime_dir}/translations)
+    ${leafcraft_libstdcxx} ${leafcraft_libgcc} ${LEAFCRAFT_WINPTHREAD_DLL})
+set(leafcraft_platforms $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>)
+set(leafcraft_styles $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>)
+set(leafcraft_translations ${LEAFCRAFT_QTBASE_RU})
+
+install(TARGETS leafcraft RUNTIME DESTINATION .)
+install(FILES ${leafcraft_beside_program} DESTINATION .)
+install(FILES ${leafcraft_platforms} DESTINATION plugins/platforms)
+install(FILES ${leafcraft_styles} DESTINATION plugins/styles)
+install(FILES ${leafcraft_translations} DESTINATION translations)
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+
+# The build tree: the same files, and the test programs' own Qt library.
 if(TARGET Qt6::Test)
-    # The test programs' own.
-    list(APPEND leafcraft_runtime_commands
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Qt6::Test> ${leafcraft_runtime_dir})
+    list(APPEND leafcraft_beside_program $<TARGET_FILE:Qt6::Test>)
 endif()
-if(TARGET Qt6::QOffscreenIntegrationPlugin)
-    # The widget tests' platform.
+set(leafcraft_runtime_dir ${CMAKE_BINARY_DIR}/bin)
+set(leafcraft_runtime_commands)
+foreach(part beside_program platforms styles translations)
+    if(part STREQUAL beside_program)
+        set(folder ${leafcraft_runtime_dir})
+    elseif(part STREQUAL translations)
+        set(folder ${leafcraft_runtime_dir}/translations)
+    else()
+        set(folder ${leafcraft_runtime_dir}/plugins/${part})
+    endif()
     list(APPEND leafcraft_runtime_commands
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different
-                $<TARGET_FILE:Qt6::QOffscreenIntegrationPlugin> ${leafcraft_runtime_dir}/plugins/platforms)
-endif()
+         COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${leafcraft_${part}} ${folder})
+endforeach()
 add_custom_target(leafcraft_windows_runtime ${leafcraft_runtime_commands} VERBATIM)
 add_dependencies(leafcraft leafcraft_windows_runtime)

@@ -5,10 +5,6 @@
 #include <QDir>
 #include <QWidget>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
