@@ -39,10 +39,6 @@ QIcon BundledGlyph(const QString& name) {
     return glyph;
 }
 
-QIcon ThemeGlyph(const QString& themeName, const QString& bundledName) {
-    return QIcon::fromTheme(themeName, BundledGlyph(bundledName));
-}
-
 QIcon LoadApplicationIcon() {
     EnsureResources();
     QIcon icon;
@@ -55,10 +51,15 @@ QIcon LoadApplicationIcon() {
 
 QIcon ApplicationIcon() { return LoadApplicationIcon(); }
 
-QIcon SaveGlyph() { return ThemeGlyph(QStringLiteral("document-save"), QStringLiteral("save")); }
+// The buttons show the program's own glyphs, not the desktop theme's: these are the
+// pictures the program is known by, and looking names up in the icon theme
+// (QIcon::fromTheme) cost more at start-up than the rest of the window's own code.
+QIcon SaveGlyph() { return BundledGlyph(QStringLiteral("save")); }
 
-QIcon ClearGlyph() { return ThemeGlyph(QStringLiteral("edit-clear"), QStringLiteral("clear")); }
+QIcon ClearGlyph() { return BundledGlyph(QStringLiteral("clear")); }
 
-QIcon ExitGlyph() { return ThemeGlyph(QStringLiteral("application-exit"), QStringLiteral("exit")); }
+QIcon ExitGlyph() { return BundledGlyph(QStringLiteral("exit")); }
+
+QIcon FolderGlyph() { return BundledGlyph(QStringLiteral("folder")); }
 
 } // namespace leafcraft

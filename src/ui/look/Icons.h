@@ -7,10 +7,10 @@ namespace leafcraft {
 // The program's own icon, for the window and the desktop entry.
 QIcon ApplicationIcon();
 
-// The glyphs of the three buttons: from the desktop's icon theme where it has
-// them, otherwise the program's own.
-QIcon SaveGlyph();  // a page with a diskette
-QIcon ClearGlyph(); // an eraser
-QIcon ExitGlyph();  // an open door
+// The program's own glyphs, 16 pixels with double-density versions.
+QIcon SaveGlyph();   // a page with a diskette
+QIcon ClearGlyph();  // an eraser
+QIcon ExitGlyph();   // an open door
+QIcon FolderGlyph(); // an open folder, on the working directory's browse button
 
 } // namespace leafcraft

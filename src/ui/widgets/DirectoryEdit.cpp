@@ -1,5 +1,6 @@
 #include "DirectoryEdit.h"
 
+#include "ui/look/Icons.h"
 #include "ui/platform/PickerDates.h"
 #include "ui/platform/ShellFolderPicker.h"
 
@@ -10,10 +11,8 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QStyle>
 #include <QUrl>
 
 #include <optional>
@@ -108,9 +107,7 @@ std::optional<QString> PickFolder(QWidget* owner, const QString& caption,
 } // namespace
 
 TDirectoryEdit::TDirectoryEdit(QWidget* parent) : TLineEdit(parent) {
-    const QIcon folderIcon = QIcon::fromTheme(QStringLiteral("folder-open"),
-                                              style()->standardIcon(QStyle::SP_DirOpenIcon));
-    QAction* browseButton = addAction(folderIcon, QLineEdit::TrailingPosition);
+    QAction* browseButton = addAction(FolderGlyph(), QLineEdit::TrailingPosition);
     // The button shows only its icon; the text is its name for screen readers and its tip.
     browseButton->setText(QString::fromUtf8(kBrowseCaption));
     connect(browseButton, &QAction::triggered, this, &TDirectoryEdit::browse);

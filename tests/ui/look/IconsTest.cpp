@@ -1,5 +1,9 @@
 #include "ui/look/Icons.h"
 
+#include "support/TempDir.h"
+
+#include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
@@ -7,6 +11,7 @@
 #include <QPixmap>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +64,7 @@ TEST_F(IconsTest, ApplicationIconCanBeAskedForAgain) {
 }
 
 TEST_F(IconsTest, EveryButtonGlyphDrawsAt16Pixels) {
-    for (const QIcon& glyph : {SaveGlyph(), ClearGlyph(), ExitGlyph()}) {
+    for (const QIcon& glyph : {SaveGlyph(), ClearGlyph(), ExitGlyph(), FolderGlyph()}) {
         ASSERT_FALSE(glyph.isNull());
         const QPixmap pixmap = glyph.pixmap(QSize(16, 16), 1.0);
         ASSERT_FALSE(pixmap.isNull());
@@ -69,7 +74,7 @@ TEST_F(IconsTest, EveryButtonGlyphDrawsAt16Pixels) {
 }
 
 TEST_F(IconsTest, BundledGlyphsHaveTransparentBackgroundsAndDoubleDensityVersions) {
-    for (const char* name : {"save", "clear", "exit"}) {
+    for (const char* name : {"save", "clear", "exit", "folder"}) {
         SCOPED_TRACE(name);
         const QString base = QStringLiteral(":/leafcraft/") + QLatin1String(name);
         const QImage glyph(base + QStringLiteral(".png"));
@@ -85,6 +90,46 @@ TEST_F(IconsTest, BundledGlyphsHaveTransparentBackgroundsAndDoubleDensityVersion
         EXPECT_TRUE(large.hasAlphaChannel());
         EXPECT_TRUE(HasTransparentPixel(large));
     }
+}
+
+// A desktop icon theme that has a picture for every name the glyphs could be
+// looked up by must not replace the program's own pictures.
+TEST_F(IconsTest, GlyphsAreTheProgramsOwnWhateverTheDesktopTheme) {
+    const test::TempDir themes;
+    const QDir theme(QString::fromStdString(themes / "red"));
+    ASSERT_TRUE(theme.mkpath(QStringLiteral("16x16/actions")));
+    QFile index(theme.filePath(QStringLiteral("index.theme")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=red\nDirectories=16x16/actions\n\n"
+                "[16x16/actions]\nSize=16\nType=Fixed\n");
+    index.close();
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(QColor(Qt::red));
+    for (const char* name :
+         {"document-save", "edit-clear", "application-exit", "folder-open", "folder"})
+        ASSERT_TRUE(red.save(theme.filePath(QStringLiteral("16x16/actions/%1.png").arg(name))));
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    QIcon::setThemeSearchPaths({QString::fromStdString(themes.path())});
+    QIcon::setThemeName(QStringLiteral("red"));
+    ASSERT_FALSE(QIcon::fromTheme(QStringLiteral("document-save")).isNull());
+
+    const struct {
+        const char* file;
+        QIcon glyph;
+    } glyphs[] = {{"save", SaveGlyph()},
+                  {"clear", ClearGlyph()},
+                  {"exit", ExitGlyph()},
+                  {"folder", FolderGlyph()}};
+    for (const auto& [file, glyph] : glyphs) {
+        SCOPED_TRACE(file);
+        const QImage own = QImage(QStringLiteral(":/leafcraft/%1.png").arg(QLatin1String(file)))
+                               .convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(glyph.pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32),
+                  own);
+    }
+    QIcon::setThemeName(themeName);
+    QIcon::setThemeSearchPaths(searchPaths);
 }
 
 TEST_F(IconsTest, ScalableDrawingIsBundled) {

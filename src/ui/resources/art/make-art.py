@@ -5,14 +5,15 @@ Sources:
   ../leafcraft.svg        the application icon, drawn for 24 px and up
   ICON_16 below           the application icon at 16 px, drawn pixel by pixel
   SAVE, CLEAR, EXIT below the 16 px button glyphs, drawn pixel by pixel
-  save.svg, clear.svg,    the 32 px button glyphs for high-dpi screens
-  exit.svg
+  FOLDER below            the 16 px glyph of the working directory's browse button
+  save.svg, clear.svg,    the 32 px glyphs for high-dpi screens
+  exit.svg, folder.svg
 
 Products (in src/ui/resources/):
   leafcraft-N.png         N = 16, 24, 32, 48, 64, 72, 96, 128
   leafcraft.ico           16, 24, 32 and 48 px in 256 colours and in 32-bit
                           colour, 64, 72, 96 and 128 px in 32-bit colour
-  save.png, clear.png, exit.png and their @2x versions
+  save.png, clear.png, exit.png, folder.png and their @2x versions
 
 Needs Python 3 and ImageMagick's `convert` (its own SVG renderer is enough).
 Run it from anywhere: python3 src/ui/resources/art/make-art.py
@@ -148,6 +149,30 @@ EXIT_COLOURS = {
     "o": "#fff3a8",  # daylight beyond
 }
 
+FOLDER = [
+    "................",
+    "................",
+    ".KKKKK..........",
+    "KbbbbbK.........",
+    "KbbbbbbKKKKKKK..",
+    "KbbbbbbbbbbbbK..",
+    "KbbKKKKKKKKKKKKK",
+    "KbKyyyyyyyyyyyyK",
+    "KbKyyyyyyyyyyyK.",
+    "KKyyyyyyyyyyyyK.",
+    "KKyyyyyyyyyyyK..",
+    "KyyyyyyyyyyyyK..",
+    "KyyyyyyyyyyyK...",
+    "KKKKKKKKKKKKK...",
+    "................",
+    "................",
+]
+FOLDER_COLOURS = {
+    "K": "#7a5a12",  # outline of the folder
+    "b": "#d9a92e",  # its back, with the tab
+    "y": "#f6d46a",  # its front, opened towards the viewer
+}
+
 
 # --- PNG, raw pixels -------------------------------------------------------
 
@@ -280,7 +305,8 @@ def main():
         render_svg(out("leafcraft.svg"), size, out(f"leafcraft-{size}.png"))
 
     for name, grid, colours in (("save", SAVE, SAVE_COLOURS), ("clear", CLEAR, CLEAR_COLOURS),
-                                ("exit", EXIT, EXIT_COLOURS)):
+                                ("exit", EXIT, EXIT_COLOURS),
+                                ("folder", FOLDER, FOLDER_COLOURS)):
         write_png(out(f"{name}.png"), grid_pixels(grid, colours))
         render_svg(os.path.join(ART, f"{name}.svg"), 32, out(f"{name}@2x.png"))
 
