@@ -23,6 +23,20 @@ mkdir "$source" "$work/home" "$work/tmp"
 tar -C "$root" --exclude=./build --exclude=./.git --exclude=./debian -cf - . | tar -C "$source" -xf -
 cp -R "$source/packaging/debian" "$source/debian"
 
+# The compiler cache of scripts/compiler-cache.sh, when the caller uses one; as
+# the build runs as another user when run as root, that user's own cache then.
+cache=()
+if [ -n "${CCACHE_DIR:-}" ]; then
+    cache_dir="$CCACHE_DIR"
+    if [ "$(id -u)" -eq 0 ]; then
+        cache_dir=/var/cache/leafcraft/ccache-nobody
+        install -d -m 755 /var/cache/leafcraft
+        install -d -m 700 -o nobody -g nogroup "$cache_dir"
+    fi
+    cache=(CCACHE_DIR="$cache_dir" CCACHE_BASEDIR="$source" CCACHE_NOHASHDIR=1
+        CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
 builder=()
 if [ "$(id -u)" -eq 0 ]; then
     chown -R nobody:nogroup "$work"
@@ -35,7 +49,7 @@ fi
 (
     cd "$source"
     "${builder[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" TMPDIR="$work/tmp" \
-        LANG=C.UTF-8 DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-}" \
+        LANG=C.UTF-8 DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-}" "${cache[@]}" \
         dpkg-buildpackage -us -uc -b
 )
 

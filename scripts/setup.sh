@@ -21,7 +21,7 @@ package=("${run[@]}" debhelper dpkg-dev libgtest-dev libgmock-dev libxml2-dev)
 # under Xvfb, the program as a Wayland client under weston, fuzz the page code
 # with clang's libFuzzer, and read the pages through a WAP gateway (Kannel, its
 # test phone and compiler in kannel-extras, libwbxml's decoder).
-test=("${package[@]}"
+test=("${package[@]}" ccache
     clang libclang-rt-14-dev libbenchmark-dev
     desktop-file-utils appstream file lintian man-db procps
     "${headless[@]}" x11-utils openbox wmctrl weston qt6-wayland xdotool
@@ -30,7 +30,7 @@ test=("${package[@]}"
 # The cross compiler, Debian's host Qt for moc, rcc and uic, Qt's sources (with
 # dpkg-source to unpack them) and GoogleTest's, the installer's maker, and Wine
 # with a virtual display to run the tests and the installer on.
-windows=(cmake ninja-build dpkg-dev xz-utils g++-mingw-w64-x86-64-posix
+windows=(ccache cmake ninja-build dpkg-dev xz-utils g++-mingw-w64-x86-64-posix
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n googletest nsis wine wine64
     "${headless[@]}" x11-utils xdotool)
 

@@ -23,6 +23,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 
 bash "$root/scripts/setup.sh" test windows
+# shellcheck source=compiler-cache.sh
+source "$root/scripts/compiler-cache.sh"
 
 stage() {
     echo "== $1 =="

@@ -11,6 +11,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cache="${LEAFCRAFT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/leafcraft}"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 qt_source_version=6.4.2+dfsg-10
+# Qt is built once for each cache: its objects would only fill the compiler cache.
+unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
 
 # Shared libraries: a test program links in a second rather than tens of
 # seconds, and the program loads its platform and style plugins as every Qt

@@ -16,6 +16,8 @@ fi
 
 bash "$root/scripts/setup.sh" windows
 qt="$(bash "$root/scripts/windows-qt.sh")"
+# shellcheck source=compiler-cache.sh
+source "$root/scripts/compiler-cache.sh"
 
 out="$root/build/windows"
 build="$out/build"
