@@ -29,10 +29,12 @@ test=("${package[@]}" ccache
 
 # The cross compiler, Debian's host Qt for moc, rcc and uic, Qt's sources (with
 # dpkg-source to unpack them) and GoogleTest's, the installer's maker, and Wine
-# with a virtual display to run the tests and the installer on.
+# with a virtual display to run the tests and the installer on, where a window
+# manager, the keyboard (xdotool) and the clipboard (xclip) drive the installed
+# program.
 windows=(ccache cmake ninja-build dpkg-dev xz-utils g++-mingw-w64-x86-64-posix
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n googletest nsis wine wine64
-    "${headless[@]}" x11-utils xdotool)
+    "${headless[@]}" x11-utils openbox xdotool xclip)
 
 if (($# == 0)); then
     set -- test

@@ -15,8 +15,9 @@
 #      (scripts/fuzz.sh runs them longer).
 #   3. Windows: the program, its installer and its tests cross-built with
 #      MinGW-w64 against Qt for Windows (built once into a cache by
-#      scripts/windows.sh); the unit tests and the tests of the program's file,
-#      window and folder picker run under Wine on Xvfb.
+#      scripts/windows.sh); the unit tests, the tests of the program's file,
+#      window and folder picker, and the installer installed, used and
+#      uninstalled in a fresh Wine prefix run under Wine on Xvfb.
 # Any argument is passed to ctest in every stage (for instance -R lintian).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -70,9 +71,10 @@ bash "$root/scripts/windows.sh" --tests
     export WINEPREFIX="$wine_home/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
         wineboot --init >/dev/null 2>&1 && wineserver --wait
-        # The unit tests, and the tests of the program file, its window and the picker on the
-        # windows platform. The other window tests are built too, but take minutes each
-        # under Wine: run them by hand with ctest -L window.
+        # The unit tests, the installer (a desktop test with a Wine prefix of its own), and
+        # the tests of the program file, its window and the picker on the windows platform.
+        # The other window tests are built too, but take minutes each under Wine: run them
+        # by hand with ctest -L window.
         LEAFCRAFT_NEED_ALL_TOOLS=1 ctest --test-dir "$1" --output-on-failure -j "$2" \
             -L "unit|desktop" "${@:3}" &&
             ctest --test-dir "$1" --output-on-failure -R "^windows_platform_tests\$" "${@:3}"

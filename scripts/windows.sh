@@ -5,7 +5,8 @@
 # its installer and a portable zip:
 #   build/windows/Leafcraft-<version>-win64.exe  the installer (silent with /S)
 #   build/windows/Leafcraft-<version>-win64.zip  the same files, to unpack and run
-# With --tests it also builds the tests, which scripts/test.sh runs under Wine.
+# With --tests it also builds the tests, the installer's among them, which
+# scripts/test.sh runs under Wine.
 # Runs as root or as a user who may use sudo.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -30,7 +31,8 @@ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
     -DLEAFCRAFT_WERROR=ON \
     -DLEAFCRAFT_PACKAGE_DIR="$out" \
-    -DBUILD_TESTING="$tests" >/dev/null
+    -DBUILD_TESTING="$tests" \
+    -DLEAFCRAFT_WINE_INSTALLER_TEST="$tests" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 (cd "$build" && cpack -G "NSIS;ZIP" -B "$out" >/dev/null)
 rm -rf "$out/_CPack_Packages"

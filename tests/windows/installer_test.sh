@@ -2,16 +2,17 @@
 # The Windows installer as a user meets it, under Wine on a virtual display:
 # installs silently into a fresh Wine prefix with a Western code page (1252),
 # starts the installed program from its Start-menu folder's target, types the
-# forecast page and a Cyrillic page with the keyboard and saves each with
-# Enter, compares the files' bytes, checks that the program left nothing in
-# the registry or under AppData, then uninstalls silently.
+# forecast page with the keyboard, pastes a Cyrillic page through the
+# clipboard, saves each with Enter, compares the files' bytes, checks that the
+# program left nothing in the registry or under AppData, then uninstalls
+# silently.
 # Usage: windows_installer_test.sh INSTALLER FIXTURES_DIR
 set -euo pipefail
 installer="$(realpath "$1")" fixtures="$(realpath "$2")"
 
 # shellcheck source=SCRIPTDIR/../support/need.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/need.sh"
-need wine wineboot wineserver winepath xvfb-run openbox xdotool
+need wine wineboot wineserver winepath xvfb-run openbox xdotool xclip
 
 # Runs inside the virtual display.
 # shellcheck disable=SC2016 # expanded by the inner shell
@@ -37,7 +38,7 @@ wait_for() {
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 # A Western code page: the ANSI code page 1252, as on an English or German Windows.
-export LANG=en_US.UTF-8
+export LC_ALL=C.UTF-8
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineboot --init >/dev/null 2>&1
 wineserver --wait
@@ -68,7 +69,28 @@ touch "$work/started"
 pages="$work/pages"
 mkdir -p "$pages"
 # Types text as key presses into the focused window.
-type_text() { LC_ALL=C.UTF-8 xdotool type --delay 150 -- "$1"; }
+type_text() { xdotool type --delay 150 -- "$1"; }
+# Pastes text into the focused field with Ctrl+V from the X clipboard, which Wine
+# hands to the program as Unicode text. xdotool cannot type Cyrillic into Wine:
+# it binds each letter to a spare keycode for a moment, and Wine, reloading its
+# keyboard map on every such change, drops or repeats letters. xclip serves the
+# text until the next paste takes the clipboard over; Ctrl+V is pressed once it
+# serves, and the paste waits until Wine has fetched the text.
+clip="" pastes=0
+clipboard_holds() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
+paste_text() {
+    pastes=$((pastes + 1))
+    local log="$work/clip-$pastes"
+    printf "%s" "$1" | xclip -quiet -verbose -selection clipboard >"$log" 2>&1 &
+    clip=$!
+    wait_for 50 clipboard_holds "$1" || fail "the clipboard did not take \"$1\""
+    # xclip counts the requests it has served: the first was our own check.
+    local served
+    served="$(grep -c "request number" "$log")"
+    key ctrl+v
+    wait_for 50 bash -c "[ \$(grep -c \"request number\" \"\$1\") -gt $served ]" _ "$log" ||
+        fail "the program did not fetch \"$1\" from the clipboard"
+}
 key() { xdotool key --delay 40 "$@"; }
 window_of_program() { xdotool search --onlyvisible --name "^Deckwright 1\\.1\$" | head -n 1; }
 message_box_up() { xdotool search --onlyvisible --name "^Leafcraft\$" | head -n 1 | grep -q .; }
@@ -109,14 +131,14 @@ if ! cmp -s "$pages/index5.wml" "$fixtures/forecast-page5.wml"; then
     od -c "$pages/index5.wml" | head -n 20 >&2 || true
 fi
 
-# A Cyrillic page over a Western code page: the first card, the title and the author typed anew.
+# A Cyrillic page over a Western code page: the first card, the title and the author pasted anew.
 key ctrl+a
-type_text "Привет, мир"
+paste_text "Привет, мир"
 key shift+Tab shift+Tab
 key ctrl+a
-type_text "Погода"
+paste_text "Погода"
 key shift+Tab ctrl+a
-type_text "Метеобюро"
+paste_text "Метеобюро"
 key Return
 wait_for 100 message_box_up || fail "no message box after saving the Cyrillic page"
 key Escape
@@ -156,10 +178,16 @@ done
 
 # The uninstaller copies itself away first; wait for it to remove the program.
 wine "$(winepath -w "$home/Uninstall.exe")" /S
+start_menu_entries() { find "$WINEPREFIX/drive_c" -path "*Start Menu/Programs/Leafcraft*"; }
+no_start_menu_entry() { [ -z "$(start_menu_entries)" ]; }
 wait_for 300 test ! -e "$program" || fail "the uninstaller left the program in place"
-[ -z "$(find "$WINEPREFIX/drive_c" -path "*Start Menu/Programs/Leafcraft*" | head -n 1)" ] ||
-    { fail "the uninstaller left the Start-menu entry"; find "$WINEPREFIX/drive_c" -path "*Start Menu/Programs/Leafcraft*" >&2; }
+# It removes the Start-menu entry after the program.
+if ! wait_for 100 no_start_menu_entry; then
+    fail "the uninstaller left the Start-menu entry"
+    start_menu_entries >&2
+fi
 wineserver --kill || true
+[ -z "$clip" ] || kill "$clip" 2>/dev/null || true
 kill "$wm" 2>/dev/null || true
 exit "$failures"
 '
