@@ -15,9 +15,9 @@
 #      (scripts/fuzz.sh runs them longer).
 #   3. Windows: the program, its installer and its tests cross-built with
 #      MinGW-w64 against Qt for Windows (built once into a cache by
-#      scripts/windows.sh); the unit tests, the tests of the program's file,
-#      window and folder picker, and the installer installed, used and
-#      uninstalled in a fresh Wine prefix run under Wine on Xvfb.
+#      scripts/windows.sh); the unit and window tests run under Wine on Xvfb,
+#      and the installer is installed, used and uninstalled in a fresh Wine
+#      prefix.
 # Any argument is passed to ctest in every stage (for instance -R lintian).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -68,16 +68,20 @@ bash "$root/scripts/windows.sh" --tests
     # One Wine prefix for the test programs, made afresh and removed after.
     wine_home="$(mktemp -d)"
     trap 'WINEPREFIX="$wine_home/prefix" wineserver --kill >/dev/null 2>&1 || true; rm -rf "$wine_home"' EXIT
-    export WINEPREFIX="$wine_home/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    # No debugger: a death test's child must simply die, not wait in winedbg.
+    export WINEPREFIX="$wine_home/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
     xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
         wineboot --init >/dev/null 2>&1 && wineserver --wait
-        # The unit tests, the installer (a desktop test with a Wine prefix of its own), and
-        # the tests of the program file, its window and the picker on the windows platform.
-        # The other window tests are built too, but take minutes each under Wine: run them
-        # by hand with ctest -L window.
-        LEAFCRAFT_NEED_ALL_TOOLS=1 ctest --test-dir "$1" --output-on-failure -j "$2" \
-            -L "unit|desktop" "${@:3}" &&
-            ctest --test-dir "$1" --output-on-failure -R "^windows_platform_tests\$" "${@:3}"
+        # Wine hands its windows to no window manager: with none on Xvfb, each window hidden
+        # would wait two seconds for one to withdraw it. Wine then draws their frames itself,
+        # as Windows does. The unit tests and the installer (a desktop test with a Wine prefix
+        # of its own) run side by side; the window tests one at a time, as each window must
+        # become the active one.
+        wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null &&
+            wineserver --wait &&
+            LEAFCRAFT_NEED_ALL_TOOLS=1 ctest --test-dir "$1" --output-on-failure -j "$2" \
+                -L "unit|desktop" "${@:3}" &&
+            ctest --test-dir "$1" --output-on-failure -L window "${@:3}"
         status=$?
         wineserver --kill >/dev/null 2>&1 || true
         exit $status' _ "$root/build/windows/build" "$jobs" "$@"

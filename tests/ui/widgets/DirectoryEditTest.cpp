@@ -42,12 +42,16 @@ namespace fs = std::filesystem;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-// Replaces "{tmp}" in a case's text with the test's temporary directory.
+// Replaces "{tmp}" in a case's text with the test's temporary directory, and "{root}" with the
+// file system's root ("/", or the system drive's on Windows).
 QString InTemp(const std::string& text, const test::TempDir& temp) {
-    return Q(text).replace(QStringLiteral("{tmp}"), Q(temp.path()));
+    return Q(text)
+        .replace(QStringLiteral("{tmp}"), Q(temp.path()))
+        .replace(QStringLiteral("{root}"), QDir::rootPath());
 }
 
-void MakeFolder(const QString& path) { fs::create_directories(path.toStdString()); }
+// By its UTF-16 name: Windows would take a narrow name in its ANSI code page.
+void MakeFolder(const QString& path) { fs::create_directories(fs::path(path.toStdU16String())); }
 
 // The main window stands in as the field's parent: it records the keys that
 // the field leaves to it, and has a second edit to hold the focus elsewhere.
@@ -349,7 +353,19 @@ INSTANTIATE_TEST_SUITE_P(Routes, DirectoryEditPasteTest,
 
 // --- The folder picker --------------------------------------------------------
 
-TEST_F(DirectoryEditTest, ButtonAndAltDownOpenTheFolderPicker) {
+// The picker these tests answer is Qt's own dialog, which the field shows everywhere but on
+// Windows; there it shows the shell's folder dialog, which the Windows platform tests drive.
+class DirectoryEditPickerTest : public DirectoryEditTest {
+protected:
+    void SetUp() override {
+#ifdef Q_OS_WIN
+        GTEST_SKIP() << "the folder picker on Windows is the shell's dialog, not Qt's";
+#endif
+        DirectoryEditTest::SetUp();
+    }
+};
+
+TEST_F(DirectoryEditPickerTest, ButtonAndAltDownOpenTheFolderPicker) {
     struct Case {
         const char* how;
         std::function<void()> act;
@@ -391,7 +407,7 @@ TEST_F(DirectoryEditTest, ButtonAndAltDownOpenTheFolderPicker) {
     }
 }
 
-TEST_F(DirectoryEditTest, PickerStartsAtTheNamedFolderOrTheLastChoiceOrTheRoot) {
+TEST_F(DirectoryEditPickerTest, PickerStartsAtTheNamedFolderOrTheLastChoiceOrTheRoot) {
     const QString work = InTemp("{tmp}/work", temp);
     const QString chosen = InTemp("{tmp}/chosen", temp);
     MakeFolder(work + "/sub");
@@ -444,7 +460,7 @@ TEST_F(DirectoryEditTest, PickerStartsAtTheNamedFolderOrTheLastChoiceOrTheRoot) 
     }
 }
 
-TEST_F(DirectoryEditTest, OkPutsTheChosenFolderAsAFullPath) {
+TEST_F(DirectoryEditPickerTest, OkPutsTheChosenFolderAsAFullPath) {
     MakeFolder(InTemp("{tmp}/work/sub", temp));
     MakeFolder(InTemp("{tmp}/рабочая папка", temp));
     const CurrentDirectory inTemp(Q(temp.path()));
@@ -479,7 +495,7 @@ TEST_F(DirectoryEditTest, OkPutsTheChosenFolderAsAFullPath) {
     }
 }
 
-TEST_F(DirectoryEditTest, CancelLeavesTheTextAndGivesBackTheFocus) {
+TEST_F(DirectoryEditPickerTest, CancelLeavesTheTextAndGivesBackTheFocus) {
     MakeFolder(InTemp("{tmp}/work", temp));
     const std::vector<std::string> texts = {"{tmp}/work", "{tmp}/work/", "no such folder", ""};
     const std::vector<std::pair<const char*, void (*)(QFileDialog&)>> closings = {
@@ -503,7 +519,7 @@ TEST_F(DirectoryEditTest, CancelLeavesTheTextAndGivesBackTheFocus) {
     }
 }
 
-TEST_F(DirectoryEditTest, FocusComesBackToTheFieldEitherWay) {
+TEST_F(DirectoryEditPickerTest, FocusComesBackToTheFieldEitherWay) {
     MakeFolder(InTemp("{tmp}/work", temp));
     struct Opening {
         const char* how;
@@ -592,7 +608,7 @@ TEST_F(DirectoryEditTest, DroppedFolderOrFileGivesAFolderPath) {
         {{"{tmp}/рабочая папка"}, false, "{tmp}/рабочая папка"},
         {{"{tmp}/work/page.wml"}, false, "{tmp}/work/"},
         {{"{tmp}/top file.txt"}, false, "{tmp}/"},
-        {{"/"}, false, "/"},
+        {{"{root}"}, false, "{root}"},
         {{"{tmp}/work/sub", "{tmp}/work"}, false, "{tmp}/work/sub"},
         {{"{tmp}/work/page.wml"}, true, "{tmp}/work/"},
     };
@@ -616,7 +632,8 @@ TEST_F(DirectoryEditTest, DroppedFolderOrFileGivesAFolderPath) {
         EXPECT_TRUE(result.enterAccepted);
         EXPECT_TRUE(result.dropAccepted);
         EXPECT_EQ(result.action, Qt::CopyAction);
-        EXPECT_EQ(field().text(), InTemp(c.text, temp));
+        // The path as the system writes it: with backslashes on Windows.
+        EXPECT_EQ(field().text(), QDir::toNativeSeparators(InTemp(c.text, temp)));
         QTest::keyClick(&field(), Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(field().text(), "typed before");
     }

@@ -151,7 +151,8 @@ TEST_F(MainWindow, StartsReadyForPageZero) {
     EXPECT_EQ(page.IndexText, "0");
     EXPECT_EQ(page.IndexValue, 0);
     EXPECT_EQ(page.IndexStep, 1);
-    EXPECT_EQ(page.WorkDir, QDir::currentPath().toStdString());
+    // The working directory as the system writes paths: with backslashes on Windows.
+    EXPECT_EQ(page.WorkDir, QDir::toNativeSeparators(QDir::currentPath()).toStdString());
 }
 
 TEST_F(MainWindow, IsFixedInSizeWithoutAMaximiseButton) {
@@ -522,6 +523,9 @@ TEST_F(MainWindow, QtsOwnTextsAreRussianWhereTheTranslationIsInstalled) {
     }
     EXPECT_GE(items, 6); // undo, redo, cut, copy, paste, delete, select all
 
+#ifndef Q_OS_WIN
+    // Qt's own folder picker; on Windows the picker is the shell's dialog, in the system's
+    // language.
     QStringList pickerTexts;
     QTimer::singleShot(0, window.get(), [&pickerTexts] {
         auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -541,6 +545,7 @@ TEST_F(MainWindow, QtsOwnTextsAreRussianWhereTheTranslationIsInstalled) {
     ASSERT_FALSE(pickerTexts.isEmpty());
     for (const QString& text : pickerTexts)
         EXPECT_TRUE(IsRussian(text)) << text.toStdString();
+#endif
 }
 
 TEST_F(MainWindow, WithoutTheTranslationQtsTextsStayAsTheyWere) {

@@ -7,6 +7,7 @@
 #include "ui/widgets/SpinEdit.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -82,7 +83,9 @@ protected:
 
     // Where the page saved question says the file went.
     static QString SavedQuestion(const std::string& path) {
-        return QString::fromUtf8("Страница сохранена в файл: ") + QString::fromStdString(path) +
+        // The path as the system writes it: with backslashes on Windows.
+        return QString::fromUtf8("Страница сохранена в файл: ") +
+               QDir::toNativeSeparators(QString::fromStdString(path)) +
                "\n\n" + QString::fromUtf8("Начать следующую страницу?");
     }
 
@@ -133,8 +136,16 @@ TEST_F(SaveCommand, PastedProseReachesAWellFormedPageAndThePlainMessage) {
     const QString author = QString(40000, QChar('a')) + " & <i>";
     Paste(window->edtAuthor, author + "\nsecond line");
     Paste(window->edtTitle, "T1\r\nT2");
+#ifdef Q_OS_WIN
+    // Windows allows no < or > in a file name.
+    const QString baseName = "[b] x&lt;";
+    const std::string linkName = "%5Bb%5D%20x&amp;lt;";
+#else
+    const QString baseName = "<b>x&lt;";
+    const std::string linkName = "%3Cb%3Ex&amp;lt;";
+#endif
     window->edtFileName->selectAll();
-    Paste(window->edtFileName, "<b>x&lt;\n");
+    Paste(window->edtFileName, baseName + "\n");
     TypeCard(window->memText1, {"Fish & chips", "$5 <b>now</b>"});
     MessageBoxAnswerer boxes;
     boxes.answer(kNo);
@@ -142,10 +153,11 @@ TEST_F(SaveCommand, PastedProseReachesAWellFormedPageAndThePlainMessage) {
 
     EXPECT_EQ(window->edtAuthor->text(), author);
     EXPECT_EQ(window->edtTitle->text(), "T1");
-    EXPECT_EQ(window->edtFileName->text(), "<b>x&lt;");
+    EXPECT_EQ(window->edtFileName->text(), baseName);
     // The file is named by the base name as typed; its links name it percent-encoded.
-    const std::string path = dir / "<b>x&lt;0.wml";
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"<b>x&lt;0.wml"});
+    const std::string fileName = baseName.toStdString() + "0.wml";
+    const std::string path = dir / fileName;
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{fileName});
     const std::string deck = ReadFile(path);
     EXPECT_EQ(test::XmlError(deck), std::nullopt);
     EXPECT_NE(deck.find("content=\"" + std::string(40000, 'a') + " &amp; &lt;i>\"/>\r\n"),
@@ -153,8 +165,8 @@ TEST_F(SaveCommand, PastedProseReachesAWellFormedPageAndThePlainMessage) {
     EXPECT_NE(deck.find("<card id=\"card1\" title=\"T1\">\r\n"), std::string::npos);
     EXPECT_NE(deck.find("<p align=\"left\">Fish &amp; chips<br/>\r\n$$5 <b>now</b><br/>\r\n"),
               std::string::npos);
-    EXPECT_NE(deck.find("<a href=\"%3Cb%3Ex&amp;lt;.wml#card3\">"), std::string::npos);
-    EXPECT_NE(deck.find("<a href=\"%3Cb%3Ex&amp;lt;1.wml\">"), std::string::npos);
+    EXPECT_NE(deck.find("<a href=\"" + linkName + ".wml#card3\">"), std::string::npos);
+    EXPECT_NE(deck.find("<a href=\"" + linkName + "1.wml\">"), std::string::npos);
 
     // The message shows the path as written, and the empty line before the question.
     ASSERT_EQ(boxes.seen().size(), 1u);
