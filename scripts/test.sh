@@ -74,14 +74,12 @@ bash "$root/scripts/windows.sh" --tests
         wineboot --init >/dev/null 2>&1 && wineserver --wait
         # Wine hands its windows to no window manager: with none on Xvfb, each window hidden
         # would wait two seconds for one to withdraw it. Wine then draws their frames itself,
-        # as Windows does. The unit tests and the installer (a desktop test with a Wine prefix
-        # of its own) run side by side; the window tests one at a time, as each window must
-        # become the active one.
+        # as Windows does. The test programs run one at a time in this prefix and display,
+        # beside the installer test, which has a prefix and display of its own.
         wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null &&
             wineserver --wait &&
             LEAFCRAFT_NEED_ALL_TOOLS=1 ctest --test-dir "$1" --output-on-failure -j "$2" \
-                -L "unit|desktop" "${@:3}" &&
-            ctest --test-dir "$1" --output-on-failure -L window "${@:3}"
+                -L "unit|desktop|window" "${@:3}"
         status=$?
         wineserver --kill >/dev/null 2>&1 || true
         exit $status' _ "$root/build/windows/build" "$jobs" "$@"
