@@ -1,9 +1,10 @@
 // Windows only, on the windows platform (Wine or Windows): the folder picker in the working
-// directory field is the shell's own dialog, and neither it nor the program leaves anything in the
-// registry; Qt's own file dialog still does, which is why the program does not use it there.
+// directory field is the shell's own dialog, the folder chosen in it becomes the field's text, and
+// neither it nor the program leaves anything in the registry; Qt's own file dialog still does,
+// which is why the program does not use it there.
 
-#include "support/TempDir.h"
 #include "ui/platform/ShellFolderPicker.h"
+#include "support/TempDir.h"
 #include "ui/widgets/DirectoryEdit.h"
 
 #include <QDir>
@@ -87,6 +88,44 @@ TEST_F(ShellFolderPicker, CancelLeavesTheFieldAndTheRegistryAlone) {
 
     EXPECT_TRUE(answerer.seen()) << "the shell's folder dialog did not come up";
     EXPECT_EQ(field.text(), folder);
+    EXPECT_FALSE(UserKeyExists(kQtProjectKey));
+}
+
+// The text box of the picker where a name or path is typed: its first edit control.
+HWND NameBox(HWND picker) {
+    HWND found = nullptr;
+    EnumChildWindows(
+        picker,
+        [](HWND child, LPARAM result) -> BOOL {
+            wchar_t className[16] = {};
+            GetClassNameW(child, className, 16);
+            if (lstrcmpiW(className, L"Edit") != 0)
+                return TRUE;
+            *reinterpret_cast<HWND*>(result) = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+TEST_F(ShellFolderPicker, AFolderTypedAndAcceptedBecomesTheFieldsText) {
+    const QString chosen = QDir::toNativeSeparators(QString::fromStdString(temp / "Выбранная"));
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    field.setText(folder);
+    bool typed = false;
+    PickerAnswerer answerer([&](HWND picker) {
+        if (HWND box = NameBox(picker)) {
+            typed = SetWindowTextW(box, Wide(chosen).c_str()) != 0;
+            PostMessageW(picker, WM_COMMAND, IDOK, 0);
+        } else {
+            PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    QTest::keyClick(&field, Qt::Key_Down, Qt::AltModifier);
+
+    ASSERT_TRUE(answerer.seen()) << "the shell's folder dialog did not come up";
+    EXPECT_TRUE(typed) << "the dialog has no box to type a name into";
+    EXPECT_EQ(field.text(), chosen);
     EXPECT_FALSE(UserKeyExists(kQtProjectKey));
 }
 
