@@ -49,7 +49,7 @@ work="$cache/build-$key"
 mkdir -p "$work"
 staging="$work/prefix"
 
-echo "windows-qt: building Qt for Windows into $prefix (about 20 minutes on two cores)" >&2
+echo "windows-qt: building Qt for Windows into $prefix (about half an hour on two cores)" >&2
 if [ ! -f "$work/qtbase/.unpacked" ]; then
     rm -rf "$work/qtbase"
     (

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Leafcraft for 64-bit Windows on Debian 12: installs what is missing,
 # builds Qt for Windows once into a cache outside the clone
-# (scripts/windows-qt.sh, about 20 minutes the first time), then the program,
+# (scripts/windows-qt.sh, about half an hour the first time), then the program,
 # its installer and a portable zip:
 #   build/windows/Leafcraft-<version>-win64.exe  the installer (silent with /S)
 #   build/windows/Leafcraft-<version>-win64.zip  the same files, to unpack and run
