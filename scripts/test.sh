@@ -15,9 +15,9 @@
 #      (scripts/fuzz.sh runs them longer).
 #   3. Windows: the program, its installer and its tests cross-built with
 #      MinGW-w64 against Qt for Windows (built once into a cache by
-#      scripts/windows.sh); the unit and window tests run under Wine on Xvfb,
-#      and the installer is installed, used and uninstalled in a fresh Wine
-#      prefix.
+#      scripts/windows.sh); the unit, window and monkey tests run under Wine
+#      on Xvfb, and the installer is installed, used and uninstalled in a fresh
+#      Wine prefix.
 # Any argument is passed to ctest in every stage (for instance -R lintian).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -79,7 +79,7 @@ bash "$root/scripts/windows.sh" --tests
         wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null &&
             wineserver --wait &&
             LEAFCRAFT_NEED_ALL_TOOLS=1 ctest --test-dir "$1" --output-on-failure -j "$2" \
-                -L "unit|desktop|window" "${@:3}"
+                -L "unit|desktop|window|monkey" "${@:3}"
         status=$?
         wineserver --kill >/dev/null 2>&1 || true
         exit $status' _ "$root/build/windows/build" "$jobs" "$@"

@@ -38,9 +38,15 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
 
+// The sanitizers' hook, where they run (no sanitizer runs in the Windows build).
 extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+#endif
 
 namespace leafcraft {
 namespace {
@@ -52,9 +58,14 @@ char g_currentEvent[1024] = "before the first event";
 
 void PrintCurrentEvent() {
     const char prefix[] = "\n*** monkey: died during ";
-    [[maybe_unused]] auto ignored = ::write(STDERR_FILENO, prefix, sizeof prefix - 1);
-    ignored = ::write(STDERR_FILENO, g_currentEvent, std::strlen(g_currentEvent));
-    ignored = ::write(STDERR_FILENO, "\n", 1);
+#ifdef _WIN32
+    const int standardError = 2;
+#else
+    const int standardError = STDERR_FILENO;
+#endif
+    [[maybe_unused]] auto ignored = ::write(standardError, prefix, sizeof prefix - 1);
+    ignored = ::write(standardError, g_currentEvent, std::strlen(g_currentEvent));
+    ignored = ::write(standardError, "\n", 1);
 }
 
 void OnFatalSignal(int signal) {
@@ -66,11 +77,14 @@ void OnFatalSignal(int signal) {
 // Prints the event at hand when the process dies: through the sanitizers when
 // they run, through the fatal signals otherwise.
 void PrintEventOnDeath() {
+#ifndef _WIN32
     if (__sanitizer_set_death_callback != nullptr) {
         __sanitizer_set_death_callback(PrintCurrentEvent);
         return;
     }
-    for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+    std::signal(SIGBUS, OnFatalSignal);
+#endif
+    for (const int signal : {SIGSEGV, SIGABRT, SIGFPE, SIGILL})
         std::signal(signal, OnFatalSignal);
 }
 
@@ -256,6 +270,20 @@ std::string Monkey::step() {
 
 void Monkey::answerModal() {
     QWidget* modal = QApplication::activeModalWidget();
+#ifdef _WIN32
+    // The folder picker on Windows is the shell's dialog, no widget of Qt's: it is found by its
+    // caption among the thread's windows, and cancelled.
+    if (modal == nullptr) {
+        const std::wstring caption =
+            QString::fromUtf8(TDirectoryEdit::kBrowseCaption).toStdWString();
+        if (HWND picker = FindWindowW(nullptr, caption.c_str());
+            picker != nullptr && IsWindowVisible(picker)) {
+            ++modalsAnswered_;
+            PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+        }
+        return;
+    }
+#endif
     if (modal == nullptr || !modal->isVisible())
         return;
     ++modalsAnswered_;
