@@ -20,17 +20,12 @@ constexpr int kTemporarySuffixLength = 7; // ".XXXXXX"
 // Tries at a free name for a short-named new file, as many as QTemporaryFile makes.
 constexpr int kNameAttempts = 16;
 
-// The longest name the file system takes for a file in `directory`, in the units it counts.
-int NameLimit(const QString& directory) {
-    (void)directory;
-    return 255; // UTF-16 code units
-}
-
-int NameLength(const QString& name) { return static_cast<int>(name.size()); }
+// The longest name a file may have, in UTF-16 code units.
+constexpr qsizetype kNameLimit = 255;
 
 // `name` cut short, at a character's end, so that QSaveFile's suffix fits after it.
-QString CutToFit(QString name, int limit) {
-    while (!name.isEmpty() && NameLength(name) + kTemporarySuffixLength > limit) {
+QString CutToFit(QString name) {
+    while (!name.isEmpty() && name.size() + kTemporarySuffixLength > kNameLimit) {
         name.chop(1);
         if (!name.isEmpty() && name.back().isHighSurrogate())
             name.chop(1);
@@ -55,8 +50,7 @@ std::filesystem::path NativePath(const QString& fileName) {
 FileReplacement::FileReplacement(const QString& fileName, const Text& errorPath)
     : fileName_(fileName), errorPath_(errorPath), saveFile_(fileName) {
     const QFileInfo file(fileName);
-    const int limit = NameLimit(file.path());
-    if (NameLength(file.fileName()) + kTemporarySuffixLength <= limit) {
+    if (file.fileName().size() + kTemporarySuffixLength <= kNameLimit) {
         if (!saveFile_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             Fail(saveFile_.errorString());
         return;
@@ -68,7 +62,7 @@ FileReplacement::FileReplacement(const QString& fileName, const Text& errorPath)
         Fail(QStringLiteral("the file may not be written"));
     if (file.isSymLink() && file.exists())
         fileName_ = file.canonicalFilePath();
-    const QString stem = file.path() + QLatin1Char('/') + CutToFit(file.fileName(), limit);
+    const QString stem = file.path() + QLatin1Char('/') + CutToFit(file.fileName());
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         shortNamed_.setFileName(stem + RandomSuffix());
         // NewOnly: a file of that name, whoever made it, is never opened, and so never removed.

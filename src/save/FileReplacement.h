@@ -92,8 +92,9 @@ private:
 
     Text errorPath_;
     int directory_ = -1; // the directory of the file really replaced
-    bool directorySyncable_ =
-        false;            // opened for reading; a directory its writer may not read is not
+    // `directory_` was opened for reading, and so can be synced; a directory that its writer may
+    // not read is opened only to reach the files in it.
+    bool directorySyncable_ = false;
     std::string name_;    // the name of the file really replaced, in `directory_`
     int file_ = -1;       // the new file
     std::string newName_; // the new file's name in `directory_`, while it has one

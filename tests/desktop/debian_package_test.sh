@@ -17,6 +17,8 @@ mode="$1" id="$2" version="$3" qtpaths="$4"
 
 # shellcheck source=SCRIPTDIR/../support/need.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/need.sh"
+# shellcheck source=SCRIPTDIR/../support/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 changes="${LEAFCRAFT_DEBIAN_CHANGES:-}"
 [ -n "$changes" ] || skip "no package to check: LEAFCRAFT_DEBIAN_CHANGES names none (bash scripts/package.sh builds one)"
 [ -f "$changes" ] || { echo "FAIL: $changes does not exist" >&2; exit 1; }
@@ -24,11 +26,6 @@ need dpkg-deb readelf
 deb="$(dirname "$changes")/$(sed -n 's/^ [0-9a-f]\{64\} [0-9]* \(leafcraft_[^ ]*\.deb\)$/\1/p' "$changes")"
 [ -f "$deb" ] || { echo "FAIL: $changes lists no leafcraft .deb beside it" >&2; exit 1; }
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -194,8 +191,4 @@ install)
     ;;
 esac
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all checks passed"
+end_checks

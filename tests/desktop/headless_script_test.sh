@@ -11,13 +11,10 @@ mode="$1" source="$2" program="$3"
 
 # shellcheck source=SCRIPTDIR/../support/need.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/need.sh"
+# shellcheck source=SCRIPTDIR/../support/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 need xvfb-run xauth xwd xwdtopnm pnmtopng pgrep
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -32,15 +29,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR TMPDIR="$work/tmp" \
 script=$!
 set +m
 
-# Waits up to 60 s for COMMAND to succeed.
-wait_for() {
-    for _ in $(seq 600); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-wait_for grep -q "Saved a picture of the screen" "$log" || fail "no picture of the screen was saved"
+wait_for 600 grep -q "Saved a picture of the screen" "$log" || fail "no picture of the screen was saved"
 display="$(sed -n 's/.*on the virtual display \(:[0-9]*\);.*/\1/p' "$log")"
 [ -n "$display" ] || fail "the script did not say its display"
 # xvfb-run, the X server and the program: one process group beside the script's.
@@ -63,7 +52,7 @@ program-ends)
 esac
 
 stopped() { ! kill -0 "$script" 2>/dev/null; }
-if ! wait_for stopped; then
+if ! wait_for 600 stopped; then
     fail "the script did not stop"
     kill -KILL -- "-$script" "-$job" 2>/dev/null || true
 fi
@@ -74,7 +63,8 @@ left="$(cd "$work/tmp" && find . -mindepth 1)"
 [ -z "$left" ] || fail "left in the temporary folder: $left"
 # Processes of the run still alive; an ended one may wait a moment to be reaped.
 alive() { ps -eo pid=,pgid=,stat=,comm= | awk -v group="$job" '$2 == group && $3 !~ /^Z/'; }
-if [ -n "$job" ] && ! wait_for test -z "$(alive)"; then
+none_alive() { [ -z "$(alive)" ]; }
+if [ -n "$job" ] && ! wait_for 600 none_alive; then
     fail "processes left: $(alive)"
     kill -KILL -- "-$job" 2>/dev/null || true
 fi
@@ -82,8 +72,4 @@ if [ -n "$display" ]; then
     [ ! -e "/tmp/.X${display#:}-lock" ] || fail "the X server of $display is still there"
 fi
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all checks passed"
+end_checks

@@ -14,13 +14,10 @@
 set -euo pipefail
 mode="$1" build="$2" id="$3"
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 # shellcheck source=SCRIPTDIR/../support/need.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/need.sh"
+# shellcheck source=SCRIPTDIR/../support/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 root="$(mktemp -d)"
 trap 'rm -rf "$root"' EXIT
@@ -153,8 +150,4 @@ manual)
     ;;
 esac
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all checks passed"
+end_checks

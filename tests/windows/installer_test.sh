@@ -19,21 +19,8 @@ need wine wineboot wineserver winepath xvfb-run openbox xdotool xclip
 run_test='
 set -euo pipefail
 installer="$1" fixtures="$2" work="$3"
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-    local tenths="$1"
-    shift
-    for _ in $(seq "$tenths"); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
+# shellcheck source=SCRIPTDIR/../support/checks.sh
+source "$4"
 
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
@@ -189,12 +176,13 @@ fi
 wineserver --kill || true
 [ -z "$clip" ] || kill "$clip" 2>/dev/null || true
 kill "$wm" 2>/dev/null || true
-exit "$failures"
+end_checks
 '
 
 work="$(mktemp -d)"
 trap 'WINEPREFIX="$work/prefix" wineserver --kill >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-if xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$run_test" _ "$installer" "$fixtures" "$work"; then
+if xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$run_test" _ "$installer" "$fixtures" "$work" \
+    "$(realpath "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh")"; then
     echo "The installer, the installed program and the uninstaller work under Wine"
 else
     echo "FAIL: see above" >&2
