@@ -19,6 +19,7 @@
 namespace leafcraft {
 namespace {
 
+using test::ReadFile;
 using test::TempDir;
 
 const std::string kFolder = "Страницы";
@@ -26,13 +27,6 @@ const std::string kDeck = "<wml>Привет, мир — 1 €</wml>";
 
 // Files are looked at through Qt, which names them in UTF-16 as Windows does.
 QString Native(const std::string& utf8) { return QString::fromUtf8(utf8.c_str()); }
-
-std::string ReadFile(const std::string& path) {
-    QFile file(Native(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return "(unreadable)";
-    return file.readAll().toStdString();
-}
 
 class WindowsPageFile : public ::testing::Test {
 protected:
