@@ -39,17 +39,15 @@ QIcon BundledGlyph(const QString& name) {
     return glyph;
 }
 
-QIcon LoadApplicationIcon() {
+} // namespace
+
+QIcon ApplicationIcon() {
     EnsureResources();
     QIcon icon;
     for (const int size : kApplicationIconSizes)
         icon.addFile(ResourcePath(QStringLiteral("leafcraft-%1.png").arg(size)), QSize(size, size));
     return icon;
 }
-
-} // namespace
-
-QIcon ApplicationIcon() { return LoadApplicationIcon(); }
 
 // The buttons show the program's own glyphs, not the desktop theme's: these are the
 // pictures the program is known by, and looking names up in the icon theme
