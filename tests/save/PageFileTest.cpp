@@ -1,10 +1,10 @@
 #include "save/PageFile.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +16,7 @@
 namespace leafcraft {
 namespace {
 
+using test::FileSizeLimit;
 using test::ReadFile;
 using test::RunAsUnprivileged;
 using test::TempDir;
@@ -151,22 +152,59 @@ TEST_F(WritePageFileTest, TextThatIsNotValidIsTheReasonGivenBeforeAnyOther) {
     }
 }
 
-// A page whose name the file system takes is saved again and again, whatever its length up to
-// the file system's limit of 255 bytes.
-class PageNameLength : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(PageNameLength, IsReplacedOnEverySave) {
+// Every length of name up to the file system's limit of 255 bytes takes the same road: the page
+// is made with the mode the umask allows, replaced on every save, and a full disk leaves the
+// earlier page, or no file where there was none, and nothing beside it.
+class PageNameLength : public ::testing::TestWithParam<std::string> {
+protected:
     TempDir dir;
     const std::string path = dir / GetParam();
+    const std::vector<std::string> onlyThePage{GetParam()};
+};
+
+TEST_P(PageNameLength, IsMadeWithTheUmasksModeAndReplacedOnEverySave) {
+    const mode_t savedMask = ::umask(022);
     for (const char* deck : {"<wml>1</wml>", "<wml>2</wml>", "<wml>3</wml>"}) {
         WritePageFile(path, deck);
         EXPECT_EQ(ReadFile(path), deck);
-        EXPECT_EQ(dir.entries(), std::vector<std::string>{GetParam()});
+        EXPECT_EQ(dir.entries(), onlyThePage);
+        struct stat status {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0644u);
     }
+    ::umask(savedMask);
+}
+
+// The write is cut short, which a buffered writer would only meet when it flushes, and might not
+// report.
+TEST_P(PageNameLength, AFullDiskLeavesTheEarlierPageAndNoOtherFile) {
+    WriteFile(path, "earlier page");
+    const std::string deck = Fixture("forecast-page5.wml");
+    bool threw = false;
+    {
+        const FileSizeLimit fullDisk(100);
+        try {
+            WritePageFile(path, deck);
+        } catch (const SaveError& error) {
+            threw = true;
+            EXPECT_EQ(error.path(), path);
+        }
+    }
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(ReadFile(path), "earlier page");
+    EXPECT_EQ(dir.entries(), onlyThePage);
+}
+
+TEST_P(PageNameLength, AFullDiskLeavesNoFileWhereThereWasNone) {
+    const std::string deck = Fixture("forecast-page5.wml");
+    const FileSizeLimit fullDisk(100);
+    EXPECT_THROW(WritePageFile(path, deck), SaveError);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PageNameLength,
-                         ::testing::Values(std::string(243, 'x') + "5.wml", // 248 bytes
+                         ::testing::Values("index5.wml",
+                                           std::string(243, 'x') + "5.wml", // 248 bytes
                                            std::string(244, 'x') + "5.wml", // 249
                                            std::string(250, 'x') + "5.wml", // 255, the limit
                                            [] { // 255 bytes of Cyrillic: 125 letters
@@ -174,7 +212,13 @@ INSTANTIATE_TEST_SUITE_P(Names, PageNameLength,
                                                for (int i = 0; i < 125; ++i)
                                                    name += "я";
                                                return name + "5.wml";
-                                           }()));
+                                           }()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             if (info.param == "index5.wml")
+                                 return std::string("Ordinary");
+                             return "Of" + std::to_string(info.param.size()) + "Bytes" +
+                                    (info.param[0] == 'x' ? "" : "Cyrillic");
+                         });
 
 TEST_F(WritePageFileTest, ADirectoryItsWriterMayNotReadIsNotSynced) {
     std::filesystem::create_directory(dir / "drop");
@@ -322,42 +366,6 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {"pages"}}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
-
-// A full disk, made real by a limit on the size of files this process may write.
-class FullDisk : public WritePageFileTest {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved_), 0);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    void TearDown() override {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    void LimitFileSize(rlim_t bytes) {
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = SIG_DFL;
-};
-
-TEST_F(FullDisk, LeavesTheEarlierPageAndNoOtherFile) {
-    WriteFile(path, "earlier page");
-    LimitFileSize(100);
-    EXPECT_THROW(WritePageFile(path, Fixture("forecast-page5.wml")), SaveError);
-    EXPECT_EQ(ReadFile(path), "earlier page");
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"index5.wml"});
-}
-
-TEST_F(FullDisk, LeavesNoFileWhereThereWasNone) {
-    LimitFileSize(100);
-    EXPECT_THROW(WritePageFile(path, Fixture("forecast-page5.wml")), SaveError);
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{});
-}
 
 } // namespace
 } // namespace leafcraft
