@@ -4,7 +4,7 @@
 # the other, starting from its seed corpus in fuzz/corpus/. Prints one line per
 # target with its executions and findings, and exits non-zero on any finding.
 # A real run gives each target ten minutes or more: `bash scripts/fuzz.sh 600`
-# takes about 50 minutes for the five targets.
+# takes about 40 minutes for the four targets.
 #
 # The build is build/sanitize, which scripts/test.sh also uses for the tests
 # under the sanitizers; `fuzz.sh configure` only configures it.
@@ -18,7 +18,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-10}"
 build="$root/build/sanitize"
-targets=(${LEAFCRAFT_FUZZ_TARGETS:-compose_deck page_number join_path spin_edit card_lines})
+targets=(${LEAFCRAFT_FUZZ_TARGETS:-compose_deck page_number spin_edit card_lines})
 extra=(${LEAFCRAFT_FUZZ_ARGS:-})
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -34,7 +34,7 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/fuzz/lsan.supp:print_sup
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 # The longest input each target takes, in bytes.
-declare -A max_len=([compose_deck]=1024 [page_number]=64 [join_path]=512 [spin_edit]=256
+declare -A max_len=([compose_deck]=1024 [page_number]=64 [spin_edit]=256
                     [card_lines]=512)
 
 # Qt keeps caches that grow from input to input, so libFuzzer's leak check after

@@ -56,7 +56,7 @@ stage "Sanitizers: unit, window and monkey tests, fuzz corpora"
     ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs" \
         -L 'unit|window|monkey|fuzz' "$@"
     # A fixed seed, so that a run that fails here fails the same way when run again.
-    LEAFCRAFT_FUZZ_TARGETS="${LEAFCRAFT_FUZZ_TARGETS:-compose_deck page_number join_path}" \
+    LEAFCRAFT_FUZZ_TARGETS="${LEAFCRAFT_FUZZ_TARGETS:-compose_deck page_number}" \
         LEAFCRAFT_FUZZ_ARGS="${LEAFCRAFT_FUZZ_ARGS:--seed=1}" \
         bash "$root/scripts/fuzz.sh" "${LEAFCRAFT_FUZZ_SECONDS:-5}"
 )

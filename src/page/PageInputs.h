@@ -31,7 +31,7 @@ struct PageInputs {
     Text IndexText;
     int IndexValue = 0; // 0 to 999
     Text WorkDir;
-    int IndexStep = 1;
+    int IndexStep = 1; // the next page is IndexValue + IndexStep
 };
 
 } // namespace leafcraft

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "save/CodePage.h"
 #include "save/SaveError.h"
 
 #include "page/PageInputs.h"
@@ -14,9 +13,6 @@ inline constexpr char kPathDelimiter = '\\';
 inline constexpr char kPathDelimiter = '/';
 #endif
 
-// Tells whether a byte opens a two-byte character of the user's narrow code page.
-using LeadBytePredicate = bool (*)(unsigned char);
-
 // The page file's name: the base name, the page index text and ".wml", joined
 // as they are; ".wml" is appended even where the base name already ends with it.
 Text PageFileName(const Text& baseName, const Text& indexText);
@@ -26,14 +22,7 @@ Text PageFileName(const Text& baseName, const Text& indexText);
 // the delimiter and the name. Nothing is expanded, normalised or checked.
 Text PagePath(const Text& workDir, const Text& pageFileName);
 
-// As PagePath, for a given delimiter and double-byte code page: a delimiter
-// byte that is the second byte of a two-byte character is not a delimiter.
-// `isLeadByte` may be null for a code page whose characters never hold the
-// delimiter byte (single-byte code pages, UTF-8).
-Text JoinPath(const Text& workDir, const Text& pageFileName, char delimiter,
-              LeadBytePredicate isLeadByte);
-
-// Writes `deckText`, narrow text of `codePage`, as UTF-8 into the file at
+// Writes `deckText`, UTF-8 as the program holds all its text, into the file at
 // `pagePath`, creating it or replacing it whole. The new file is written beside
 // the old one and takes its place only when complete, so on any failure an
 // existing file is left byte for byte as it was and no file of the program's is
@@ -41,7 +30,7 @@ Text JoinPath(const Text& workDir, const Text& pageFileName, char delimiter,
 // that is a symbolic link is followed to the file it names, which is replaced,
 // except a link that another user may have planted in a shared sticky directory
 // (as /tmp), which fails the save. A hard link to the page keeps the old deck.
-// Throws SaveError when the deck is not valid text of its code page, or the
+// Throws SaveError when the deck or the path is not valid UTF-8, or the
 // file cannot be created, written or put in place (a missing directory, which
 // is never created; a name the file system refuses; a read-only file or
 // directory; a path naming a directory; a full disk). The file's data and, on
@@ -50,6 +39,6 @@ Text JoinPath(const Text& workDir, const Text& pageFileName, char delimiter,
 // for its sync fails the save too, unless its writer may not read it; should the
 // directory fail to reach the disk after the new file took its place, it throws,
 // and the new page stays in place.
-void WritePageFile(const Text& pagePath, const Text& deckText, CodePage codePage = kUserCodePage);
+void WritePageFile(const Text& pagePath, const Text& deckText);
 
 } // namespace leafcraft

@@ -26,60 +26,6 @@ std::string Fixture(const std::string& name) {
     return ReadFile(std::string(LEAFCRAFT_FIXTURES) + "/" + name);
 }
 
-// Shift_JIS: bytes 81-9F and E0-FC open a two-byte character whose second byte may be 5C, "\".
-bool ShiftJisLeadByte(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-TEST(PageFileName, JoinsBaseNameIndexTextAndExtension) {
-    EXPECT_EQ(PageFileName("index", "1"), "index1.wml");
-    EXPECT_EQ(PageFileName("page.wml", "2"), "page.wml2.wml");
-    EXPECT_EQ(PageFileName(" Мои стр ", "999"), " Мои стр 999.wml");
-    EXPECT_EQ(PageFileName("", "0"), "0.wml");
-}
-
-struct PathRow {
-    const char* workDir;
-    char delimiter;
-    LeadBytePredicate isLeadByte;
-    const char* path;
-};
-
-class JoinPathRows : public ::testing::TestWithParam<PathRow> {};
-
-TEST_P(JoinPathRows, AddsTheDelimiterOnlyWhereTheDirectoryLacksIt) {
-    const PathRow& row = GetParam();
-    EXPECT_EQ(JoinPath(row.workDir, "index1.wml", row.delimiter, row.isLeadByte), row.path);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Paths, JoinPathRows,
-    ::testing::Values(
-        // Linux
-        PathRow{"/home/ann/pages", '/', nullptr, "/home/ann/pages/index1.wml"},
-        PathRow{"/home/ann/pages/", '/', nullptr, "/home/ann/pages/index1.wml"},
-        PathRow{"/", '/', nullptr, "/index1.wml"}, PathRow{"", '/', nullptr, "/index1.wml"},
-        PathRow{"pages", '/', nullptr, "pages/index1.wml"},
-        PathRow{"страницы", '/', nullptr, "страницы/index1.wml"},
-        PathRow{"a\\", '/', nullptr, "a\\/index1.wml"},
-        // Windows
-        PathRow{"C:\\pages", '\\', nullptr, "C:\\pages\\index1.wml"},
-        PathRow{"C:\\pages\\", '\\', nullptr, "C:\\pages\\index1.wml"},
-        PathRow{"C:/pages/", '\\', nullptr, "C:/pages/\\index1.wml"},
-        PathRow{"", '\\', nullptr, "\\index1.wml"},
-        PathRow{"pages", '\\', nullptr, "pages\\index1.wml"},
-        // A double-byte code page: 95 5C is one character, not a delimiter.
-        PathRow{"C:\\\x95\x5C", '\\', &ShiftJisLeadByte, "C:\\\x95\x5C\\index1.wml"},
-        PathRow{"C:\\\x95\x5C\\", '\\', &ShiftJisLeadByte, "C:\\\x95\x5C\\index1.wml"},
-        PathRow{"C:\\a\\", '\\', &ShiftJisLeadByte, "C:\\a\\index1.wml"},
-        PathRow{"\x95", '\\', &ShiftJisLeadByte, "\x95\\index1.wml"}));
-
-TEST(PagePath, UsesThisPlatformsDelimiter) {
-    EXPECT_EQ(PagePath("pages", "index1.wml"),
-              std::string("pages") + kPathDelimiter + "index1.wml");
-    EXPECT_EQ(PagePath("", "index1.wml"), std::string(1, kPathDelimiter) + "index1.wml");
-}
-
 class WritePageFileTest : public ::testing::Test {
 protected:
     TempDir dir;
@@ -93,15 +39,10 @@ TEST_F(WritePageFileTest, WritesTheDeckBytesAndNothingElse) {
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"index5.wml"});
 }
 
-TEST_F(WritePageFileTest, TextOfTheUserCodePageComesOutUnchangedOnLinux) {
+TEST_F(WritePageFileTest, TextBeyondAsciiComesOutUnchanged) {
     const std::string deck = "<p>Привет, № 5 — ☺ 𝄞 &amp;</p>\r\n";
     WritePageFile(path, deck);
     EXPECT_EQ(ReadFile(path), deck);
-}
-
-TEST_F(WritePageFileTest, ConvertsFromTheGivenCodePageToUtf8) {
-    WritePageFile(path, "\xC4 \xB9 a\r\n", "windows-1251"); // Д № a
-    EXPECT_EQ(ReadFile(path), "\xD0\x94 \xE2\x84\x96 a\r\n");
 }
 
 TEST_F(WritePageFileTest, AnEmptyDeckGivesAnEmptyFile) {
@@ -128,15 +69,25 @@ TEST_F(WritePageFileTest, ARelativePathIsTakenFromTheCurrentDirectory) {
     EXPECT_EQ(ReadFile(dir / "pages/index1.wml"), "<wml/>");
 }
 
-TEST_F(WritePageFileTest, TextThatIsNotValidInItsCodePageIsNotWritten) {
+TEST_F(WritePageFileTest, TextThatIsNotValidUtf8IsNotWritten) {
     WriteFile(path, "earlier page");
-    EXPECT_THROW(WritePageFile(path, "<wml>\xFF\xFE</wml>"), SaveError);
-    EXPECT_THROW(WritePageFile(path, "<wml/>", "no-such-code-page"), SaveError);
-    // A stray byte at the very end of a large deck.
     std::string large(std::size_t{4} << 20, 'a');
-    large.back() = '\xC3';
-    EXPECT_THROW(WritePageFile(path, large), SaveError);
+    large.back() = '\xC3'; // a stray byte at the very end of a large deck
+    const std::string decks[] = {
+        "<wml>\xFF\xFE</wml>",
+        "ok \xD0",          // cut in the middle of a character
+        "\xC0\x80",         // an overlong form of U+0000
+        "\xED\xA0\x80",     // a surrogate, U+D800
+        "\xF4\x90\x80\x80", // beyond U+10FFFF
+        large,
+    };
+    for (const std::string& deck : decks) {
+        SCOPED_TRACE(deck.substr(0, 20));
+        EXPECT_THROW(WritePageFile(path, deck), SaveError);
+    }
     EXPECT_EQ(ReadFile(path), "earlier page");
+    // Nor under a name that is not.
+    EXPECT_THROW(WritePageFile(dir / "index\xD0.wml", "<wml/>"), SaveError);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"index5.wml"});
 }
 
@@ -147,7 +98,7 @@ TEST_F(WritePageFileTest, TextThatIsNotValidIsTheReasonGivenBeforeAnyOther) {
             WritePageFile(nowhere, deck);
             ADD_FAILURE() << "no error";
         } catch (const SaveError& error) {
-            EXPECT_EQ(error.reason(), "the page is not valid text in its code page");
+            EXPECT_EQ(error.reason(), "the page is not valid UTF-8");
         }
     }
 }

@@ -25,8 +25,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
-#include <QStringEncoder>
 #include <QStatusBar>
+#include <QStringEncoder>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -316,7 +316,7 @@ void TMainFrame::btnSaveClick(QObject* /*Sender*/) {
         const Text path = PagePath(page.WorkDir, PageFileName(page.BaseName, page.IndexText));
         WritePageFile(path, deck);
         if (AskYesNo(this, PageSavedQuestion(QString::fromUtf8(path)))) {
-            spinIndex->setValue(spinIndex->value() + spinIndex->step());
+            spinIndex->setValue(page.IndexValue + page.IndexStep);
             memText1->clear();
             memText2->clear();
             memText3->clear();
