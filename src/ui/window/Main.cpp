@@ -43,30 +43,27 @@ int CardCount = kStartCardCount;
 
 namespace {
 
+// The window's texts, control by control. A screen reader calls each one-line field by the
+// caption of its group box; the controls whose captions do not say what they hold have names of
+// their own.
 constexpr char kWindowCaption[] = "Deckwright 1.1";
 constexpr char kAuthorCaption[] = " Автор ";
 constexpr char kTitleCaption[] = " Заголовок ";
 constexpr char kCardCaptions[3][16] = {"Карта 1", "Карта 2", "Карта 3"};
+constexpr char kCardTextNames[3][32] = {"Текст карты 1", "Текст карты 2", "Текст карты 3"};
 constexpr char kCardCountCaption[] = " Карт ";
 constexpr char kTwoCaption[] = "2";
+constexpr char kTwoCardsName[] = "2 карты";
 constexpr char kThreeCaption[] = "3";
+constexpr char kThreeCardsName[] = "3 карты";
 constexpr char kSaveCaption[] = "Сохранить";
 constexpr char kClearCaption[] = "Очистить";
 constexpr char kExitCaption[] = "Выход";
 constexpr char kWorkDirCaption[] = " Рабочий каталог ";
 constexpr char kFileNameCaption[] = " Имя файла ";
 constexpr char kStartBaseName[] = "index";
-constexpr char kStatusLine[] = "Страницы WML 1.1 для WAP-телефонов";
-
-// What a screen reader calls the controls whose captions do not say what they hold.
-constexpr char kAuthorName[] = "Автор";
-constexpr char kTitleName[] = "Заголовок";
-constexpr char kCardTextNames[3][32] = {"Текст карты 1", "Текст карты 2", "Текст карты 3"};
-constexpr char kTwoCardsName[] = "2 карты";
-constexpr char kThreeCardsName[] = "3 карты";
-constexpr char kWorkDirName[] = "Рабочий каталог";
-constexpr char kBaseNameName[] = "Имя файла";
 constexpr char kIndexName[] = "Номер страницы";
+constexpr char kStatusLine[] = "Страницы WML 1.1 для WAP-телефонов";
 
 constexpr char kCardTextName[] = "memText";
 constexpr int kThirdCardTab = 2;
@@ -78,7 +75,8 @@ constexpr int kClientWidth = 377;
 constexpr int kClientHeight = 343;
 constexpr double kDialogFontPoints = 8.0;
 
-QString Tr(const char* text) { return QString::fromUtf8(text); }
+// The program's own texts are UTF-8 literals.
+QString FromUtf8(const char* text) { return QString::fromUtf8(text); }
 
 // UTF-8 as Qt's encoder writes it, where a lone half of a surrogate pair
 // becomes U+FFFD (QString::toUtf8 would write "?").
@@ -140,6 +138,12 @@ Widget* Make(QWidget* parent, const char* name, const QRect& place, Args&&... ar
     return widget;
 }
 
+// Names a field for screen readers by the caption of the group box it stands in, without the
+// spaces that keep the caption off the frame line.
+void NameAfterItsBox(QWidget& field) {
+    field.setAccessibleName(static_cast<const QGroupBox*>(field.parentWidget())->title().trimmed());
+}
+
 QFont BoldFont(QFont font) {
     font.setBold(true);
     return font;
@@ -153,23 +157,45 @@ QAccessibleInterface* MainFrameAccessible(const QString& className, QObject* obj
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
 }
 
-// Enter with Shift, Ctrl or Alt held does nothing in the window's fields; on a push button, which
-// would take any Enter as a press of its own, it does nothing either.
-class PlainEnterOnly : public QObject {
+// Enter in the window. Save is its default button: plain Enter (the keypad's too) runs it from
+// every field but a card text, which takes Enter as a new line. A push button that has the focus
+// answers plain Enter itself, so Clear and Exit run then. Enter with Shift, Ctrl or Alt held does
+// nothing, on a field or a button alike.
+class TEnterKey : public QObject {
 public:
-    using QObject::QObject;
+    TEnterKey(QWidget* window, QPushButton* defaultButton,
+              std::initializer_list<QPushButton*> buttons)
+        : QObject(window), window_(window), defaultButton_(defaultButton) {
+        defaultButton->setDefault(true);
+        for (QPushButton* button : buttons) {
+            button->setAutoDefault(true);
+            button->installEventFilter(this);
+        }
+        // A field leaves Enter to the window, where it arrives here.
+        window->installEventFilter(this);
+    }
 
 protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (!enter || (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             return false;
-        key->accept();
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+            key->accept();
+            return true;
+        }
+        if (watched != window_)
+            return false;
+        if (defaultButton_->isEnabled())
+            defaultButton_->click();
         return true;
     }
+
+private:
+    QWidget* window_;
+    QPushButton* defaultButton_;
 };
 
 } // namespace
@@ -181,17 +207,18 @@ TMainFrame::TMainFrame(QWidget* parent)
     static const bool accessibleAsFrame = (QAccessible::installFactory(MainFrameAccessible), true);
     (void)accessibleAsFrame;
     setObjectName(QStringLiteral("MainFrame"));
-    setWindowTitle(Tr(kWindowCaption));
+    setWindowTitle(FromUtf8(kWindowCaption));
     setWindowIcon(ApplicationIcon());
     QFont dialogFont = font();
     dialogFont.setPointSizeF(kDialogFontPoints);
     setFont(dialogFont);
     const Placer at(dialogFont);
 
-    gbAuthor = Make<QGroupBox>(this, "gbAuthor", at.rect(16, 64, 169, 49), Tr(kAuthorCaption));
+    gbAuthor =
+        Make<QGroupBox>(this, "gbAuthor", at.rect(16, 64, 169, 49), FromUtf8(kAuthorCaption));
     edtAuthor = Make<TLineEdit>(gbAuthor, "edtAuthor", at.rect(16, 16, 137, 21));
 
-    gbTitle = Make<QGroupBox>(this, "gbTitle", at.rect(192, 64, 169, 49), Tr(kTitleCaption));
+    gbTitle = Make<QGroupBox>(this, "gbTitle", at.rect(192, 64, 169, 49), FromUtf8(kTitleCaption));
     edtTitle = Make<TLineEdit>(gbTitle, "edtTitle", at.rect(16, 16, 137, 21));
 
     tcCards = Make<QTabWidget>(this, "tcCards", at.rect(16, 120, 241, 193));
@@ -202,61 +229,58 @@ TMainFrame::TMainFrame(QWidget* parent)
         (*sheets[i])->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
         *memos[i] = new TCardMemo(*sheets[i]);
         // Found again by this name when Save gathers the page.
-        (*memos[i])->setObjectName(Tr(kCardTextName) + QString::number(i + 1));
+        (*memos[i])->setObjectName(FromUtf8(kCardTextName) + QString::number(i + 1));
         (*memos[i])->setGeometry(at.rect(12, 12, 209, 141));
-        (*memos[i])->setAccessibleName(Tr(kCardTextNames[i]));
+        (*memos[i])->setAccessibleName(FromUtf8(kCardTextNames[i]));
         // The cards on tabs not yet opened wrap their lines as they will show them.
         DeliverPendingResize(**memos[i]);
-        tcCards->addTab(*sheets[i], Tr(kCardCaptions[i]));
+        tcCards->addTab(*sheets[i], FromUtf8(kCardCaptions[i]));
     }
     tcCards->setCurrentIndex(0);
 
-    gbCardCount =
-        Make<QGroupBox>(this, "gbCardCount", at.rect(264, 120, 97, 49), Tr(kCardCountCaption));
-    rbtnTwo = Make<QRadioButton>(gbCardCount, "rbtnTwo", at.rect(16, 20, 33, 17), Tr(kTwoCaption));
-    rbtnThree =
-        Make<QRadioButton>(gbCardCount, "rbtnThree", at.rect(56, 20, 33, 17), Tr(kThreeCaption));
+    gbCardCount = Make<QGroupBox>(this, "gbCardCount", at.rect(264, 120, 97, 49),
+                                  FromUtf8(kCardCountCaption));
+    rbtnTwo =
+        Make<QRadioButton>(gbCardCount, "rbtnTwo", at.rect(16, 20, 33, 17), FromUtf8(kTwoCaption));
+    rbtnThree = Make<QRadioButton>(gbCardCount, "rbtnThree", at.rect(56, 20, 33, 17),
+                                   FromUtf8(kThreeCaption));
     rbtnThree->setChecked(true);
-    rbtnTwo->setAccessibleName(Tr(kTwoCardsName));
-    rbtnThree->setAccessibleName(Tr(kThreeCardsName));
+    rbtnTwo->setAccessibleName(FromUtf8(kTwoCardsName));
+    rbtnThree->setAccessibleName(FromUtf8(kThreeCardsName));
 
     btnSave = Make<QPushButton>(this, "btnSave", at.rect(264, 223, 97, 26), SaveGlyph(),
-                                Tr(kSaveCaption));
+                                FromUtf8(kSaveCaption));
     btnSave->setFont(BoldFont(dialogFont));
-    btnSave->setDefault(true);
     btnClear = Make<QPushButton>(this, "btnClear", at.rect(264, 255, 97, 26), ClearGlyph(),
-                                 Tr(kClearCaption));
+                                 FromUtf8(kClearCaption));
     btnExit = Make<QPushButton>(this, "btnExit", at.rect(264, 287, 97, 26), ExitGlyph(),
-                                Tr(kExitCaption));
-    // A focused button answers Enter itself: Save, or Clear and Exit while they have the focus.
-    auto* plainEnterOnly = new PlainEnterOnly(this);
-    for (QPushButton* button : {btnSave, btnClear, btnExit}) {
-        button->setAutoDefault(true);
-        button->installEventFilter(plainEnterOnly);
+                                FromUtf8(kExitCaption));
+    for (QPushButton* button : {btnSave, btnClear, btnExit})
         button->setIconSize(QSize(at(16), at(16)));
-    }
+    new TEnterKey(this, btnSave, {btnSave, btnClear, btnExit});
 
-    gbWorkDir = Make<QGroupBox>(this, "gbWorkDir", at.rect(15, 8, 170, 49), Tr(kWorkDirCaption));
+    gbWorkDir =
+        Make<QGroupBox>(this, "gbWorkDir", at.rect(15, 8, 170, 49), FromUtf8(kWorkDirCaption));
     edtWorkDir = Make<TDirectoryEdit>(gbWorkDir, "edtWorkDir", at.rect(16, 16, 137, 21));
 
     gbFileName =
-        Make<QGroupBox>(this, "gbFileName", at.rect(192, 8, 169, 49), Tr(kFileNameCaption));
-    edtFileName =
-        Make<TLineEdit>(gbFileName, "edtFileName", at.rect(16, 16, 57, 21), Tr(kStartBaseName));
+        Make<QGroupBox>(this, "gbFileName", at.rect(192, 8, 169, 49), FromUtf8(kFileNameCaption));
+    edtFileName = Make<TLineEdit>(gbFileName, "edtFileName", at.rect(16, 16, 57, 21),
+                                  FromUtf8(kStartBaseName));
     spinIndex = Make<TSpinEdit>(gbFileName, "spinIndex", at.rect(80, 16, 41, 21));
-    edtAuthor->setAccessibleName(Tr(kAuthorName));
-    edtTitle->setAccessibleName(Tr(kTitleName));
-    edtWorkDir->setAccessibleName(Tr(kWorkDirName));
-    edtFileName->setAccessibleName(Tr(kBaseNameName));
-    spinIndex->setAccessibleName(Tr(kIndexName));
-    lblWml = Make<QLabel>(gbFileName, "lblWml", at.rect(128, 19, 26, 13), Tr(kPageExtension));
+    NameAfterItsBox(*edtAuthor);
+    NameAfterItsBox(*edtTitle);
+    NameAfterItsBox(*edtWorkDir);
+    NameAfterItsBox(*edtFileName);
+    spinIndex->setAccessibleName(FromUtf8(kIndexName));
+    lblWml = Make<QLabel>(gbFileName, "lblWml", at.rect(128, 19, 26, 13), FromUtf8(kPageExtension));
     lblWml->setFont(BoldFont(dialogFont));
     // The label takes the width its text needs in the font it really gets.
     lblWml->resize(std::max(lblWml->width(), lblWml->sizeHint().width()), lblWml->height());
 
     StatusBar = Make<QStatusBar>(this, "StatusBar", at.rect(0, 324, kClientWidth, 19));
     StatusBar->setSizeGripEnabled(false);
-    StatusBar->addWidget(new QLabel(Tr(kStatusLine)), 1);
+    StatusBar->addWidget(new QLabel(FromUtf8(kStatusLine)), 1);
 
     setFixedSize(at(kClientWidth), at(kClientHeight));
     // The window has one size and is never maximised, even where the window system offers it a
@@ -307,7 +331,7 @@ void TMainFrame::btnSaveClick(QObject* /*Sender*/) {
         page = GatherPageInputs(*this);
         ComposeDeck(page, deck);
     } catch (const std::exception&) {
-        ShowErrorMessage(this, Tr(kCompositionErrorText));
+        ShowErrorMessage(this, FromUtf8(kCompositionErrorText));
         return;
     }
 
@@ -324,7 +348,7 @@ void TMainFrame::btnSaveClick(QObject* /*Sender*/) {
         tcCards->setCurrentIndex(0);
         memText1->setFocus();
     } catch (const std::exception&) {
-        ShowErrorMessage(this, Tr(kSaveErrorText));
+        ShowErrorMessage(this, FromUtf8(kSaveErrorText));
     }
 }
 
@@ -350,7 +374,7 @@ void TMainFrame::rbtnTwoClick(QObject* /*Sender*/) {
 }
 
 void TMainFrame::rbtnThreeClick(QObject* /*Sender*/) {
-    tcCards->insertTab(kThirdCardTab, TabSheet3, Tr(kCardCaptions[kThirdCardTab]));
+    tcCards->insertTab(kThirdCardTab, TabSheet3, FromUtf8(kCardCaptions[kThirdCardTab]));
     CardCount = 3;
 }
 
@@ -393,15 +417,7 @@ void TMainFrame::keyPressEvent(QKeyEvent* event) {
         QCoreApplication::sendEvent(focused, &sideways);
         return;
     }
-
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (!enter || modifiers != Qt::NoModifier) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    if (btnSave->isEnabled())
-        btnSave->click();
+    QWidget::keyPressEvent(event);
 }
 
 PageInputs GatherPageInputs(const TMainFrame& window) {
@@ -411,7 +427,7 @@ PageInputs GatherPageInputs(const TMainFrame& window) {
     page.CardCount = CardCount;
     for (int card = 1; card <= page.CardCount; ++card) {
         const auto* box =
-            window.findChild<const TCardMemo*>(Tr(kCardTextName) + QString::number(card));
+            window.findChild<const TCardMemo*>(FromUtf8(kCardTextName) + QString::number(card));
         page.CardLines.push_back(CardLinesText(*box));
     }
     page.BaseName = ToText(window.edtFileName->text());

@@ -64,7 +64,7 @@ protected:
     // Tab and Shift+Tab go round the window's controls in a fixed order,
     // reaching only the card on show and the selected card-count button.
     bool focusNextPrevChild(bool next) override;
-    // Enter runs Save, the window's default button, from every field but a card text.
+    // Up and Down move between the card-count buttons as Left and Right do.
     void keyPressEvent(QKeyEvent* event) override;
 };
 
