@@ -3,6 +3,7 @@
 #include "ui/window/Main.h"
 #include "ui/window/MessageBoxes.h"
 #include "ui/window/Placement.h"
+#include "ui/window/WindowIcon.h"
 
 #include <optional>
 #include <string_view>
@@ -27,8 +28,7 @@ int main(int argc, char** argv) {
 
     TMainFrame window;
     MainFrame = &window;
-    // The message boxes share the window's icon, whose images are then loaded once.
-    QApplication::setWindowIcon(window.windowIcon());
+    GiveApplicationIcon(window);
     window.setWindowIconText(QString::fromUtf8(kApplicationTitle));
     CentreOnScreen(window);
     window.show();

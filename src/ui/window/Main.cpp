@@ -208,7 +208,6 @@ TMainFrame::TMainFrame(QWidget* parent)
     (void)accessibleAsFrame;
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(FromUtf8(kWindowCaption));
-    setWindowIcon(ApplicationIcon());
     QFont dialogFont = font();
     dialogFont.setPointSizeF(kDialogFontPoints);
     setFont(dialogFont);

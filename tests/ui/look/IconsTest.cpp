@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QList>
+#include <QPainter>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -54,6 +55,56 @@ TEST_F(IconsTest, ApplicationIconHoldsEveryDrawnSize) {
         EXPECT_TRUE(HasOpaquePixel(pixmap.toImage()));
         EXPECT_TRUE(HasTransparentPixel(pixmap.toImage()));
     }
+}
+
+// The application icon reads its files only when asked; whatever is asked, it gives what Qt's own
+// icon holding all the files would give.
+TEST_F(IconsTest, ApplicationIconDrawsAsQtsIconOfTheSameFiles) {
+    QIcon qts;
+    for (const int size : kApplicationIconSizes)
+        qts.addFile(QStringLiteral(":/leafcraft/leafcraft-%1.png").arg(size), QSize(size, size));
+    const QIcon icon = ApplicationIcon();
+    EXPECT_EQ(icon.availableSizes(), qts.availableSizes());
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected})
+        EXPECT_EQ(icon.availableSizes(mode, QIcon::On), qts.availableSizes(mode, QIcon::On));
+
+    // Sizes between the drawn ones, below and above them all, at three scales, in every mode and
+    // state, asked for in an order that reads the files out of order.
+    for (const int size : {40, 16, 200, 10, 24, 100, 23, 128, 50})
+        for (const qreal scale : {1.0, 1.5, 2.0})
+            for (const QIcon::Mode mode :
+                 {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected})
+                for (const QIcon::State state : {QIcon::Off, QIcon::On}) {
+                    SCOPED_TRACE(testing::Message() << size << " px at " << scale << ", mode "
+                                                    << mode << ", state " << state);
+                    const QSize asked(size, size);
+                    const QPixmap pixmap = icon.pixmap(asked, scale, mode, state);
+                    const QPixmap expected = qts.pixmap(asked, scale, mode, state);
+                    ASSERT_FALSE(pixmap.isNull());
+                    EXPECT_EQ(pixmap.size(), expected.size());
+                    EXPECT_EQ(pixmap.devicePixelRatio(), expected.devicePixelRatio());
+                    EXPECT_EQ(pixmap.toImage(), expected.toImage());
+                    EXPECT_EQ(icon.actualSize(asked, mode, state),
+                              qts.actualSize(asked, mode, state));
+                }
+
+    // Painted into a picture of twice the density, as a window on such a screen paints it.
+    QImage painted(QSize(64, 64), QImage::Format_ARGB32_Premultiplied);
+    QImage expected = painted;
+    painted.setDevicePixelRatio(2.0);
+    expected.setDevicePixelRatio(2.0);
+    painted.fill(Qt::transparent);
+    expected.fill(Qt::transparent);
+    {
+        QPainter painter(&painted);
+        icon.paint(&painter, QRect(0, 0, 20, 20));
+    }
+    {
+        QPainter painter(&expected);
+        qts.paint(&painter, QRect(0, 0, 20, 20));
+    }
+    EXPECT_TRUE(HasOpaquePixel(painted));
+    EXPECT_EQ(painted, expected);
 }
 
 TEST_F(IconsTest, ApplicationIconCanBeAskedForAgain) {
