@@ -3,7 +3,8 @@
 // bold), and with Qt's own built-in button pixmaps, at the same two sizes, where the program
 // shows its glyphs. It has no window icon and no code of the program's own. The pixmaps are
 // Qt's resource images named directly, as QCommonStyle would name them when the desktop has no
-// icon theme: the program does not search the icon theme, so neither does its reference.
+// icon theme: the program does not search the icon theme, so neither does its reference. It opens
+// where the program does, in the middle of the screen.
 #include <QApplication>
 #include <QDir>
 #include <QFont>
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -100,6 +102,13 @@ int main(int argc, char** argv) {
     status->setSizeGripEnabled(false);
     status->addWidget(new QLabel(QString::fromUtf8("Страницы WML 1.1 для WAP-телефонов")), 1);
     window.setFixedSize(377, 343);
+    // In the middle of the screen, where the program opens and where an X server starts the
+    // pointer: a window that opens under the pointer loads the pointer's shape.
+    if (const QScreen* screen = window.screen()) {
+        QRect centred = window.rect();
+        centred.moveCenter(screen->availableGeometry().center());
+        window.move(centred.topLeft());
+    }
     author->findChild<QLineEdit*>()->setFocus();
     window.show();
     return app.exec();
