@@ -13,8 +13,9 @@ set -euo pipefail
 run=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n fonts-dejavu-core)
 headless=(xvfb xauth x11-apps netpbm)
 # The Debian package's build dependencies (packaging/debian/control), those of
-# its tests included, and debhelper's dpkg-buildpackage.
-package=("${run[@]}" debhelper dpkg-dev libgtest-dev libgmock-dev libxml2-dev)
+# its tests included (setfacl and setfattr give the pages that the save tests
+# replace their ACLs and attributes), and debhelper's dpkg-buildpackage.
+package=("${run[@]}" debhelper dpkg-dev libgtest-dev libgmock-dev libxml2-dev acl attr)
 # The tests also check the installed tree and the Debian package with the
 # desktop's own tools and lintian (which reads the manual page with man), the
 # program's window (moved as a user would, with wmctrl) and the headless run

@@ -10,6 +10,8 @@
 #ifdef _WIN32
 #include <QFile>
 #include <QSaveFile>
+#else
+#include <sys/stat.h>
 #endif
 
 // On Windows, the file is replaced through QSaveFile, with the two QSaveFile
@@ -32,29 +34,42 @@
 // is cut short to fit, made and renamed over the file here.
 // It can go once QSaveFile replaces a file of a 255-character name.
 //
-// Elsewhere the program replaces the file itself, one way for every name: a
-// new file without a name (O_TMPFILE) in the directory of the file really
-// replaced (a symbolic link is followed), given a short name of the program's
-// own (".leafcraft-" and six letters) only once its data is on the disk, and
-// renamed over the file at once. A file system without unnamed files (vfat,
-// exFAT, NFS, CIFS) gets the new file under that short name from the start.
+// Elsewhere the program replaces the file itself, and not through QSaveFile, which lacks what a
+// save here promises: QSaveFile follows a link by its canonical path, looked up once, so that a
+// link swapped in after that look-up, or planted by another user in a shared folder, turns the
+// save onto another file; it gives the new file the old one's permission bits only (not its
+// group, set-user-ID and set-group-ID bits, access ACL or extended attributes); and it never
+// brings the folder's new entry to the disk.
+//
+// This road, one way for every name: the path is walked one part at a time from an open folder,
+// each link checked before it is followed; the new file is made without a name (O_TMPFILE) in
+// the folder of the file really replaced, given the old file's attributes after its last write,
+// given a short name of the program's own (".leafcraft-" and six letters) only once its data is
+// on the disk, and renamed over the file at once (a new page is linked under its own name
+// directly). A file system without unnamed files (vfat, exFAT, NFS, CIFS) gets the new file under
+// the short name from the start.
 
 namespace leafcraft {
 
 // Replaces the file `fileName` whole. The new bytes go into a new file, which takes the old one's
 // place only on Commit(); until then, and on every failure, the file stays as it was, and the new
 // file is removed. A file that may not be written is refused. A symbolic link is followed to the
-// file it names, which is the file replaced; the link stays as it was.
+// file it names, which is the file replaced; the link stays as it was. On Linux, a link anywhere
+// on the path that another user may have planted (in a sticky folder that every user may write
+// to, owned by neither the saver nor the folder's owner) fails the replacement.
 //
-// The new file is made private to its writer and, where a file is replaced, given that file's
-// mode, and its group and set-group-ID bit where its writer may (the group's permissions are
-// dropped where the group cannot be kept); where the file system refuses to set the mode, the
-// replacement goes on only if the new file already shows the old one's permissions (a file system
-// without modes gives every file the same), and fails otherwise.
+// A replaced file keeps its mode, its group and set-group-ID bit where its writer may (the
+// group's permissions are dropped where the group cannot be kept), and on Linux its access ACL
+// and extended attributes (user.*, and trusted.* and security.* where the writer may set them);
+// one that cannot be kept fails the replacement. Where the file system refuses to set the mode,
+// the replacement goes on only if the new file already shows the old one's permissions (a file
+// system without modes gives every file the same), and fails otherwise.
 //
 // A kill between the new file's naming and its rename (or, where the file system has no unnamed
-// files, at any time during the save) leaves a file of the program's short name beside the page;
-// it is never removed later, since nothing proves that a file of that name is a leftover.
+// files, at any time during the save) leaves a file of the program's short name beside the page,
+// as does a failure where neither the rename nor the removal of that name succeeds (a folder
+// where files may be added but not removed, chattr +a); it is never removed later, since nothing
+// proves that a file of that name is a leftover.
 class FileReplacement {
 public:
     // Makes the new file. Throws SaveError carrying `errorPath` when it cannot be made.
@@ -65,10 +80,12 @@ public:
 
     // Writes all of `bytes`. Throws SaveError when they cannot be written.
     void Write(std::string_view bytes);
-    // Brings the new file's data to the disk, puts the file in the old one's place and, where the
-    // platform needs it, brings the directory's new entry to the disk. Throws SaveError when the
-    // file cannot be put there, the file left as it was and the new file removed; or when the
-    // directory cannot be synced after the rename, the new file then being in place.
+    // Gives the new file the old one's attributes, brings its data to the disk, puts it in the old
+    // one's place and, where the platform needs it, brings the folder's new entry to the disk (by
+    // syncing the folder, or, where its writer may not read it, the whole file system). Throws
+    // SaveError when the file cannot be put there, the file left as it was and the new file
+    // removed; or when the folder (or the file system) cannot be synced after the rename, the new
+    // file then being in place.
     void Commit();
 
 private:
@@ -84,20 +101,50 @@ private:
     bool throughShortName_ = false; // `shortNamed_` was made, and is this object's to remove
     bool committed_ = false;
 #else
-    [[noreturn]] void Fail(const char* what, int error);
-    // Gives the new file a name of the program's own in the directory, where it has none yet.
+    // The constructor's steps.
+    // Walks `path` to the folder and name of the file really replaced, following links.
+    void ResolvePath(const std::string& path);
+    // Starts the walk again at the root or the current folder, as `path` is absolute or not.
+    void WalkFrom(const std::string& path);
+    // The text of a link (`link`, opened as itself, and its `status`) in `directory_`, unless
+    // another user may have planted it there.
+    std::string ReadLink(int link, const struct stat& status);
+    // Opens `directory_` again for reading, so that it can be synced, where its writer may.
+    void OpenFolderForSync();
+    // Makes the new file in that folder.
+    void MakeNewFile();
+    // Commit()'s first step, after the last write (which would clear the set-user-ID and
+    // set-group-ID bits and a file capability): the old file's owner and group, extended
+    // attributes and access ACL, and mode.
+    void GiveOldAttributes();
+    void CopyExtendedAttributes();
+    // Gives the new file a name of the program's own in the folder, where it has none yet.
     void GiveName();
-    // Closes what is open and removes the new file's name, when the file was not committed.
+    // Puts the new file, named or not, in the page's place.
+    void PutInPlace();
+    // Closes what is open and removes the new file's name, when the file was not committed; a
+    // name that could not be removed is kept in `leftOver_`.
     void Release();
+    [[noreturn]] void Fail(const std::string& what, int error);
+    [[noreturn]] void Fail(std::string reason);
 
     Text errorPath_;
-    int directory_ = -1; // the directory of the file really replaced
-    // `directory_` was opened for reading, and so can be synced; a directory that its writer may
+    int directory_ = -1; // the folder of the file really replaced
+    // `directory_` was opened for reading, and so can be synced; a folder that its writer may
     // not read is opened only to reach the files in it.
     bool directorySyncable_ = false;
-    std::string name_;    // the name of the file really replaced, in `directory_`
-    int file_ = -1;       // the new file
+    std::string name_; // the name of the file really replaced, in `directory_`
+    int old_ = -1;     // the file replaced, opened only to be looked at (O_PATH), if any
+    struct stat oldStatus_ {};
+    // Whether /proc/self/fd names open files: an unnamed file is named through it, and the old
+    // file's attributes are read through it.
+    bool procAvailable_ = false;
+    int file_ = -1; // the new file
+    // A second descriptor of the new file, kept past its close where the folder cannot be synced,
+    // to sync the whole file system after the rename.
+    int fileSystem_ = -1;
     std::string newName_; // the new file's name in `directory_`, while it has one
+    std::string leftOver_;
     bool committed_ = false;
 #endif
 };

@@ -3,27 +3,33 @@
 // The road of every platform but Windows, whose road is in FileReplacement.cpp.
 #ifndef _WIN32
 
+#include "save/NewFileName.h"
 #include "save/SaveError.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace leafcraft {
 
 namespace {
 
-// How many links are followed from the page to the file it names, as the kernel's own limit.
+// How many links are followed on the way to the file really replaced, as the kernel's own limit.
 constexpr int kMaxLinks = 40;
-// Tries at a free name for the new file.
-constexpr int kNameAttempts = 16;
+// The attribute that holds a file's access ACL, beside its mode.
+constexpr char kAccessAcl[] = "system.posix_acl_access";
 
 // Calls `call` again for as long as a signal interrupts it.
 template <typename Call> auto Retried(Call call) {
@@ -40,123 +46,214 @@ void Close(int& fd) {
     fd = -1;
 }
 
-// Syncs `fd`'s data (`dataOnly`) or the whole of it. A file system that cannot sync (it says
-// EINVAL or EOPNOTSUPP) has nothing more to give and counts as synced; any other answer is an
-// error, returned.
-int Sync(int fd, bool dataOnly) {
-    const int result = Retried([&] { return dataOnly ? ::fdatasync(fd) : ::fsync(fd); });
+// A descriptor, closed when it goes unless it is let go.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { Close(fd_); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+enum class SyncOf { Data, Whole, FileSystem };
+
+// Syncs `fd`'s data, the whole of it, or the whole of its file system. A file system that cannot
+// sync (it says EINVAL or EOPNOTSUPP) has nothing more to give and counts as synced; any other
+// answer is an error, returned.
+int Sync(int fd, SyncOf what) {
+    const int result = Retried([&] {
+        switch (what) {
+        case SyncOf::Data:
+            return ::fdatasync(fd);
+        case SyncOf::Whole:
+            return ::fsync(fd);
+        case SyncOf::FileSystem:
+            return ::syncfs(fd);
+        }
+        return 0;
+    });
     if (result == 0 || errno == EINVAL || errno == EOPNOTSUPP) // ENOTSUP is the same on Linux
         return 0;
     return errno;
 }
 
-// Opens the directory `path` (relative to `at`) for its sync, or, where its writer may not read
-// it, only to reach the files in it.
-int OpenDirectory(int at, const char* path, bool& syncable) {
-    int fd = Retried([&] { return ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    syncable = fd >= 0;
-#ifdef O_PATH
-    if (fd < 0 && errno == EACCES)
-        fd = ::openat(at, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
-#endif
-    return fd;
+// Opens the entry `name` of the folder `at` without following it, only to look at it or to reach
+// the files in it (O_PATH): a link is opened as the link.
+int OpenEntry(int at, const char* name) {
+    return Retried([&] { return ::openat(at, name, O_PATH | O_NOFOLLOW | O_CLOEXEC); });
 }
 
-struct PathParts {
-    std::string directory; // ".", "/" or the part before the last "/"
-    std::string name;      // what follows the last "/"
+// A link that the kernel would not follow under fs.protected_symlinks: in a sticky folder that
+// every user may write to (as /tmp), owned by neither the follower nor the folder's owner. Such
+// a link may have been planted by another user to turn a save onto a file of the follower's.
+bool IsPlantedLink(const struct stat& link, const struct stat& folder) {
+    const mode_t sharedSticky = S_ISVTX | S_IWOTH;
+    return (folder.st_mode & sharedSticky) == sharedSticky && link.st_uid != ::geteuid() &&
+           link.st_uid != folder.st_uid;
+}
+
+// The parts of a path still to walk, the next one last.
+using PartsToWalk = std::vector<std::string>;
+
+// Puts the parts of `path` before those still to walk; empty parts and "." name nothing.
+void PushParts(PartsToWalk& parts, std::string_view path) {
+    std::vector<std::string> ahead;
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, slash - start);
+        if (!part.empty() && part != ".")
+            ahead.emplace_back(part);
+        start = slash + 1;
+    }
+    parts.insert(parts.end(), ahead.rbegin(), ahead.rend());
+}
+
+std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// What the replacement does with an extended attribute of the old file.
+enum class Keeping {
+    Always,         // kept, or the replacement fails
+    WherePermitted, // kept where the writer may set it, as the kernel decides
+    Never,          // the file system's own, which follow the mode or the folder
 };
 
-PathParts SplitPath(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {std::string(1, '.'), path};
-    return {slash == 0 ? std::string(1, '/') : path.substr(0, slash), path.substr(slash + 1)};
+Keeping KeepingOf(std::string_view name) {
+    if (name == kAccessAcl || name.starts_with("user."))
+        return Keeping::Always;
+    // trusted.* is listed only to a writer who may set it; security.* holds a file capability
+    // or a security label, which only a privileged writer may set.
+    if (name.starts_with("trusted.") || name.starts_with("security."))
+        return Keeping::WherePermitted;
+    // system.*: a folder's default ACL, and the ACLs of NFSv4 and CIFS, which follow the mode.
+    return Keeping::Never;
 }
 
-// A link that the kernel would not follow under fs.protected_symlinks: in a sticky directory that
-// every user may write to (as /tmp), owned by neither the follower nor the directory's owner. Such
-// a link may have been planted by another user to turn a save onto a file of the follower's.
-bool IsPlantedLink(const struct stat& link, const struct stat& directory) {
-    const mode_t sharedSticky = S_ISVTX | S_IWOTH;
-    return (directory.st_mode & sharedSticky) == sharedSticky && link.st_uid != ::geteuid() &&
-           link.st_uid != directory.st_uid;
-}
+bool NotPermitted(int error) { return error == EPERM || error == EACCES || error == EOPNOTSUPP; }
 
-std::string ShortName() {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string name = ".leafcraft-";
-    for (int i = 0; i < 6; ++i)
-        name += kLetters[QRandomGenerator::global()->bounded(62)];
-    return name;
+// Reads an attribute list or value whole through `read(buffer, size)`, asking for its size only
+// where the first buffer is too small. Returns its length, or -1 with errno set.
+template <typename Read> ssize_t ReadWhole(std::vector<char>& buffer, Read read) {
+    for (;;) {
+        const ssize_t length = Retried([&] { return read(buffer.data(), buffer.size()); });
+        if (length >= 0 || errno != ERANGE)
+            return length;
+        const ssize_t size = read(nullptr, 0);
+        if (size < 0)
+            return size;
+        buffer.resize(static_cast<std::size_t>(size) + 1);
+    }
 }
-
-// An unnamed file is given its name through /proc; without /proc it could never get one.
-bool UnnamedFilesCanBeNamed() { return ::access("/proc/self/fd", X_OK) == 0; }
 
 } // namespace
 
 FileReplacement::FileReplacement(const QString& fileName, const Text& errorPath)
     : errorPath_(errorPath) {
-    // Follow the links from the page to the file really replaced, one directory at a time, so
-    // that each name is looked up in the directory its link was read from.
-    PathParts path = SplitPath(QFile::encodeName(fileName).toStdString());
-    name_ = path.name;
-    if (name_.empty())
-        Fail("the path names a directory", EISDIR);
-    directory_ = OpenDirectory(AT_FDCWD, path.directory.c_str(), directorySyncable_);
-    if (directory_ < 0)
-        Fail("the directory could not be opened", errno);
-    struct stat old {};
-    bool replacing = false;
-    for (int links = 0;; ++links) {
-        if (::fstatat(directory_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT)
-                Fail("the file could not be looked up", errno);
-            break; // a new file, or the missing file a dangling link names
-        }
-        if (!S_ISLNK(old.st_mode)) {
-            replacing = true;
+    procAvailable_ = ::access("/proc/self/fd", X_OK) == 0;
+    ResolvePath(QFile::encodeName(fileName).toStdString());
+    MakeNewFile();
+}
+
+// The path is walked one part at a time, each opened from the folder before it without being
+// followed (O_NOFOLLOW), so that a link is met as a link and checked before its text is read from
+// the very entry checked; a folder once opened stays the one walked from, whatever is renamed
+// meanwhile. The kernel's own walk (openat on the whole path) would follow every link unchecked.
+void FileReplacement::ResolvePath(const std::string& path) {
+    if (path.empty() || path.back() == '/')
+        Fail("the path names a folder", EISDIR);
+    WalkFrom(path);
+    PartsToWalk parts;
+    PushParts(parts, path);
+    for (int links = 0; !parts.empty();) {
+        const std::string part = std::move(parts.back());
+        parts.pop_back();
+        const bool last = parts.empty();
+        Descriptor entry(OpenEntry(directory_, part.c_str()));
+        if (entry.get() < 0 && last && errno == ENOENT) {
+            name_ = part; // a new page, or the missing file a dangling link names
             break;
         }
-        struct stat directoryStatus {};
-        if (::fstat(directory_, &directoryStatus) != 0)
-            Fail("the directory could not be looked up", errno);
-        if (IsPlantedLink(old, directoryStatus))
-            Fail("the link is another user's, in a shared sticky directory", EPERM);
-        if (links == kMaxLinks)
-            Fail("the link could not be followed", ELOOP);
-        std::string target(static_cast<std::size_t>(old.st_size > 0 ? old.st_size : 255) + 1, '\0');
-        const ssize_t length =
-            ::readlinkat(directory_, name_.c_str(), target.data(), target.size());
-        if (length < 0)
-            Fail("the link could not be read", errno);
-        if (static_cast<std::size_t>(length) == target.size())
-            Fail("the link changed while it was read", EAGAIN);
-        target.resize(static_cast<std::size_t>(length));
-        path = SplitPath(target);
-        name_ = path.name;
-        if (name_.empty())
-            Fail("the link names a directory", EISDIR);
-        bool syncable = false;
-        const int next = OpenDirectory(directory_, path.directory.c_str(), syncable);
-        if (next < 0)
-            Fail("the link's directory could not be opened", errno);
-        Close(directory_);
-        directory_ = next;
-        directorySyncable_ = syncable;
+        struct stat status {};
+        if (entry.get() < 0 || ::fstat(entry.get(), &status) != 0)
+            Fail(last ? "the file could not be looked up"
+                      : "a folder on the path could not be opened",
+                 errno);
+        if (S_ISLNK(status.st_mode)) {
+            if (++links > kMaxLinks)
+                Fail("a link on the path could not be followed", ELOOP);
+            const std::string text = ReadLink(entry.get(), status);
+            if (last && text.back() == '/')
+                Fail("a link names a folder", EISDIR);
+            if (text.front() == '/')
+                WalkFrom(text);
+            PushParts(parts, text);
+        } else if (!last) {
+            if (!S_ISDIR(status.st_mode))
+                Fail("a part of the path is not a folder", ENOTDIR);
+            Close(directory_);
+            directory_ = entry.release();
+        } else {
+            if (!S_ISREG(status.st_mode))
+                Fail("the path names something other than a file",
+                     S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+            name_ = part;
+            oldStatus_ = status;
+            old_ = entry.release();
+        }
     }
-    if (replacing && !S_ISREG(old.st_mode))
-        Fail("the path names something other than a file", S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
-    // As the kernel would refuse to open it for writing (root may write anything).
-    if (replacing && ::faccessat(directory_, name_.c_str(), W_OK, AT_EACCESS) != 0)
+    if (name_.empty()) // "/", or a path whose last part is "."
+        Fail("the path names a folder", EISDIR);
+    // As the kernel would refuse to open it for writing (root may write anything; an ACL counts).
+    if (old_ >= 0 && ::faccessat(old_, "", W_OK, AT_EACCESS | AT_EMPTY_PATH) != 0)
         Fail("the file may not be written", errno);
+    OpenFolderForSync();
+}
 
-    // A new page takes the mode the umask gives a new file; a replacing one is made private and
-    // takes the old one's mode below.
-    const mode_t createMode = replacing ? 0600 : 0666;
+void FileReplacement::WalkFrom(const std::string& path) {
+    Close(directory_);
+    directory_ = OpenEntry(AT_FDCWD, path.front() == '/' ? "/" : ".");
+    if (directory_ < 0)
+        Fail("the folder could not be opened", errno);
+}
+
+std::string FileReplacement::ReadLink(int link, const struct stat& status) {
+    struct stat folder {};
+    if (::fstat(directory_, &folder) != 0)
+        Fail("the folder could not be looked up", errno);
+    if (IsPlantedLink(status, folder))
+        Fail("a link on the path is another user's, in a shared sticky folder", EPERM);
+    char text[PATH_MAX];
+    const ssize_t length = ::readlinkat(link, "", text, sizeof text);
+    if (length < 0)
+        Fail("a link on the path could not be read", errno);
+    if (length == 0 || length == sizeof text)
+        Fail("a link on the path could not be read", ENAMETOOLONG);
+    return std::string(text, static_cast<std::size_t>(length));
+}
+
+void FileReplacement::OpenFolderForSync() {
+    const int readable =
+        Retried([&] { return ::openat(directory_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (readable >= 0) {
+        Close(directory_);
+        directory_ = readable;
+        directorySyncable_ = true;
+    } else if (errno != EACCES) {
+        Fail("the folder could not be opened", errno);
+    }
+}
+
+void FileReplacement::MakeNewFile() {
+    // A new page takes the mode the umask gives a new file; a replacing one is private until it
+    // takes the old one's mode in Commit().
+    const mode_t createMode = old_ >= 0 ? 0600 : 0666;
 #ifdef O_TMPFILE
-    if (UnnamedFilesCanBeNamed()) {
+    // An unnamed file is given its name through /proc; without /proc it could never get one.
+    if (procAvailable_) {
         file_ = Retried([&] {
             return ::openat(directory_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
         });
@@ -166,36 +263,15 @@ FileReplacement::FileReplacement(const QString& fileName, const Text& errorPath)
     }
 #endif
     for (int attempt = 0; file_ < 0; ++attempt) {
-        const std::string name = ShortName();
+        const std::string name = NewFileName();
         file_ = Retried([&] {
             return ::openat(directory_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                             createMode);
         });
         if (file_ >= 0)
             newName_ = name;
-        else if (errno != EEXIST || attempt + 1 == kNameAttempts)
+        else if (errno != EEXIST || attempt + 1 == kNewFileNameAttempts)
             Fail("the new file could not be made", errno);
-    }
-    if (!replacing)
-        return;
-
-    // The group first: a change of group clears the set-group-ID bit.
-    mode_t mode = old.st_mode & 07777;
-    struct stat made {};
-    if (::fstat(file_, &made) != 0)
-        Fail("the new file could not be looked up", errno);
-    const uid_t owner = ::geteuid() == 0 ? old.st_uid : static_cast<uid_t>(-1);
-    if ((made.st_gid != old.st_gid || (owner != static_cast<uid_t>(-1) && made.st_uid != owner)) &&
-        ::fchown(file_, owner, old.st_gid) != 0) {
-        if (errno != EPERM && errno != EINVAL && errno != EOPNOTSUPP && errno != ENOSYS)
-            Fail("the new file's group could not be set", errno);
-        // Another group's permissions would be given to the writer's group.
-        mode &= ~static_cast<mode_t>(S_ISGID | S_IRWXG);
-    }
-    if (::fchmod(file_, mode) != 0) {
-        const int error = errno;
-        if (::fstat(file_, &made) != 0 || (made.st_mode & 0777) != (mode & 0777))
-            Fail("the new file could not be given the file's mode", error);
     }
 }
 
@@ -203,8 +279,10 @@ FileReplacement::~FileReplacement() { Release(); }
 
 void FileReplacement::Release() {
     Close(file_);
-    if (!committed_ && !newName_.empty())
-        ::unlinkat(directory_, newName_.c_str(), 0);
+    Close(fileSystem_);
+    Close(old_);
+    if (!committed_ && !newName_.empty() && ::unlinkat(directory_, newName_.c_str(), 0) != 0)
+        leftOver_ = newName_;
     newName_.clear();
     Close(directory_);
 }
@@ -214,26 +292,146 @@ void FileReplacement::Write(std::string_view bytes) {
         const ssize_t written = Retried([&] { return ::write(file_, bytes.data(), bytes.size()); });
         if (written < 0)
             Fail("the file could not be written", errno);
+        // A file system that takes nothing and reports no error would be asked forever.
+        if (written == 0)
+            Fail("the file could not be written: the file system took none of the bytes");
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }
 
+void FileReplacement::GiveOldAttributes() {
+    // The owner and group first: a change of them clears the set-user-ID and set-group-ID bits
+    // and a file capability.
+    mode_t mode = oldStatus_.st_mode & 07777;
+    struct stat made {};
+    if (::fstat(file_, &made) != 0)
+        Fail("the new file could not be looked up", errno);
+    const uid_t owner = ::geteuid() == 0 ? oldStatus_.st_uid : static_cast<uid_t>(-1);
+    if ((made.st_gid != oldStatus_.st_gid ||
+         (owner != static_cast<uid_t>(-1) && made.st_uid != owner)) &&
+        ::fchown(file_, owner, oldStatus_.st_gid) != 0) {
+        if (errno != EPERM && errno != EINVAL && errno != EOPNOTSUPP && errno != ENOSYS)
+            Fail("the new file's group could not be set", errno);
+        // Another group's permissions would be given to the writer's group; with an ACL, the
+        // mask that the group's permissions set then gives nothing to its named users and groups.
+        mode &= ~static_cast<mode_t>(S_ISGID | S_IRWXG);
+    }
+    // Before the mode: an ACL sets the group's permissions from its mask, which the mode then
+    // sets again, to the same (and an attribute of user.* needs the new file writable).
+    CopyExtendedAttributes();
+    if (::fchmod(file_, mode) != 0) {
+        const int error = errno;
+        if (::fstat(file_, &made) != 0 || (made.st_mode & 0777) != (mode & 0777))
+            Fail("the new file could not be given the file's mode", error);
+    }
+}
+
+// The attributes are copied as the kernel gives them, the access ACL (system.posix_acl_access)
+// among them, through glibc's own calls: a copy needs no reading of what they say, so neither
+// libacl (whose acl_get_fd and acl_set_fd read and write that very attribute, parsed) nor libattr
+// (whose get and set calls glibc now holds itself) would add anything but a dependency.
+void FileReplacement::CopyExtendedAttributes() {
+    // The old file is opened only to be looked at, and such a descriptor cannot be asked for its
+    // attributes; its entry in /proc can, and reaches the same file whatever is renamed. Without
+    // /proc, the file is opened for reading, and must be the same file.
+    int readable = -1;
+    const std::string oldPath = ProcPath(old_);
+    if (!procAvailable_) {
+        readable = Retried([&] {
+            return ::openat(directory_, name_.c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        });
+        struct stat status {};
+        if (readable < 0 || ::fstat(readable, &status) != 0 || status.st_dev != oldStatus_.st_dev ||
+            status.st_ino != oldStatus_.st_ino) {
+            const int error = readable < 0 ? errno : EAGAIN;
+            Close(readable);
+            Fail("the file's attributes could not be read", error);
+        }
+    }
+    const auto list = [&](char* buffer, std::size_t size) {
+        return readable >= 0 ? ::flistxattr(readable, buffer, size)
+                             : ::listxattr(oldPath.c_str(), buffer, size);
+    };
+    const auto get = [&](const char* name, char* buffer, std::size_t size) {
+        return readable >= 0 ? ::fgetxattr(readable, name, buffer, size)
+                             : ::getxattr(oldPath.c_str(), name, buffer, size);
+    };
+
+    std::vector<char> names(1024);
+    const ssize_t namesLength = ReadWhole(names, list);
+    int error = namesLength < 0 && errno != EOPNOTSUPP ? errno : 0;
+    bool hasAccessAcl = false;
+    std::vector<char> value(1024);
+    std::string failed;
+    for (std::size_t at = 0;
+         error == 0 && namesLength > 0 && at < static_cast<std::size_t>(namesLength);) {
+        const char* name = names.data() + at;
+        at += std::strlen(name) + 1;
+        const Keeping keeping = KeepingOf(name);
+        if (keeping == Keeping::Never)
+            continue;
+        hasAccessAcl = hasAccessAcl || std::strcmp(name, kAccessAcl) == 0;
+        const ssize_t length = ReadWhole(
+            value, [&](char* buffer, std::size_t size) { return get(name, buffer, size); });
+        if (length < 0) {
+            // Removed since it was listed, or not the writer's to read.
+            if (errno == ENODATA || (keeping == Keeping::WherePermitted && NotPermitted(errno)))
+                continue;
+            error = errno;
+            failed = name;
+            break;
+        }
+        if (::fsetxattr(file_, name, value.data(), static_cast<std::size_t>(length), 0) != 0 &&
+            !(keeping == Keeping::WherePermitted && NotPermitted(errno))) {
+            error = errno;
+            failed = name;
+        }
+    }
+    Close(readable);
+    if (error != 0)
+        Fail(failed.empty() ? "the file's attributes could not be read"
+                            : "the file's attribute " + failed + " could not be kept",
+             error);
+    // A new file takes its folder's default ACL, which the old file's mode would then widen.
+    if (!hasAccessAcl && ::fremovexattr(file_, kAccessAcl) != 0 && errno != ENODATA &&
+        errno != EOPNOTSUPP)
+        Fail("the folder's default ACL could not be taken from the new file", errno);
+}
+
 void FileReplacement::GiveName() {
-    const std::string self = "/proc/self/fd/" + std::to_string(file_);
+    const std::string self = ProcPath(file_);
     for (int attempt = 0; newName_.empty(); ++attempt) {
-        const std::string name = ShortName();
+        const std::string name = NewFileName();
         if (::linkat(AT_FDCWD, self.c_str(), directory_, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
             newName_ = name;
-        else if (errno != EEXIST || attempt + 1 == kNameAttempts)
+        else if (errno != EEXIST || attempt + 1 == kNewFileNameAttempts)
             Fail("the new file could not be named", errno);
     }
 }
 
-void FileReplacement::Commit() {
-    if (const int error = Sync(file_, true))
-        Fail("the file could not be synced", error);
+void FileReplacement::PutInPlace() {
+    // An unnamed file for a new page takes the page's name at once: nothing to rename, and no
+    // short name that a kill could leave behind. A file of that name made meanwhile is replaced.
+    if (old_ < 0 && newName_.empty()) {
+        if (::linkat(AT_FDCWD, ProcPath(file_).c_str(), directory_, name_.c_str(),
+                     AT_SYMLINK_FOLLOW) == 0) {
+            // Network file systems report a write that failed late only at the close.
+            const int closed = ::close(file_);
+            file_ = -1;
+            if (closed != 0) {
+                const int error = errno;
+                const bool removed = ::unlinkat(directory_, name_.c_str(), 0) == 0;
+                Fail(std::string("the file could not be closed: ") + std::strerror(error) +
+                     (removed ? "" : "; the new page stays in place"));
+            }
+            committed_ = true;
+            return;
+        }
+        if (errno != EEXIST)
+            Fail("the file could not be put in place", errno);
+    }
     GiveName();
-    // Network file systems report a write that failed late only here.
     const int closed = ::close(file_);
     file_ = -1;
     if (closed != 0)
@@ -242,15 +440,38 @@ void FileReplacement::Commit() {
         Fail("the file could not be put in place", errno);
     committed_ = true;
     newName_.clear();
-    // The rename lasts only once the directory is on the disk too.
-    if (directorySyncable_)
-        if (const int error = Sync(directory_, false))
-            Fail("the directory could not be synced", error);
 }
 
-void FileReplacement::Fail(const char* what, int error) {
+void FileReplacement::Commit() {
+    if (old_ >= 0)
+        GiveOldAttributes();
+    if (const int error = Sync(file_, SyncOf::Data))
+        Fail("the file could not be synced", error);
+    // Where the folder cannot be synced, its file system as a whole is, through the new file.
+    if (!directorySyncable_) {
+        fileSystem_ = ::fcntl(file_, F_DUPFD_CLOEXEC, 0);
+        if (fileSystem_ < 0)
+            Fail("the new file could not be kept open", errno);
+    }
+    PutInPlace();
+    // The new name lasts only once the folder is on the disk too.
+    if (const int error = directorySyncable_ ? Sync(directory_, SyncOf::Whole)
+                                             : Sync(fileSystem_, SyncOf::FileSystem))
+        Fail(directorySyncable_ ? "the folder could not be synced"
+                                : "the file system could not be synced",
+             error);
     Release();
-    throw SaveError(errorPath_, std::string(what) + ": " + std::strerror(error));
+}
+
+void FileReplacement::Fail(const std::string& what, int error) {
+    Fail(what + ": " + std::strerror(error));
+}
+
+void FileReplacement::Fail(std::string reason) {
+    Release();
+    if (!leftOver_.empty())
+        reason += "; the new file is left beside it as " + leftOver_;
+    throw SaveError(errorPath_, reason);
 }
 
 } // namespace leafcraft

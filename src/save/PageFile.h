@@ -24,21 +24,25 @@ Text PagePath(const Text& workDir, const Text& pageFileName);
 
 // Writes `deckText`, UTF-8 as the program holds all its text, into the file at
 // `pagePath`, creating it or replacing it whole. The new file is written beside
-// the old one and takes its place only when complete, so on any failure an
+// the old one and takes its place only when complete, so on a failure an
 // existing file is left byte for byte as it was and no file of the program's is
-// left. A replaced file keeps its mode (and group, where its writer may); a page
-// that is a symbolic link is followed to the file it names, which is replaced,
-// except a link that another user may have planted in a shared sticky directory
-// (as /tmp), which fails the save. A hard link to the page keeps the old deck.
+// left, but for the two cases below. A replaced file keeps what FileReplacement
+// says it keeps (its mode and, where its writer may, its group; on Linux its
+// ACL and extended attributes); a symbolic link is followed to the file it
+// names, which is replaced, except a link anywhere on the path that another
+// user may have planted in a shared sticky directory (as /tmp), which fails the
+// save. A hard link to the page keeps the old deck.
 // Throws SaveError when the deck or the path is not valid UTF-8, or the
 // file cannot be created, written or put in place (a missing directory, which
 // is never created; a name the file system refuses; a read-only file or
 // directory; a path naming a directory; a full disk). The file's data and, on
 // Linux, its name in the directory are on the disk before it returns (a file
-// system that cannot sync is taken as it is): a directory that cannot be opened
-// for its sync fails the save too, unless its writer may not read it; should the
-// directory fail to reach the disk after the new file took its place, it throws,
-// and the new page stays in place.
+// system that cannot sync is taken as it is; a directory its writer may not
+// read is made durable by syncing its file system). The two failures that
+// leave something else: should the directory fail to reach the disk after the
+// new file took its place, it throws, and the new page stays in place; should
+// the new file be neither put in place nor removed (an append-only directory),
+// it throws, and the new file stays beside the page under its short name.
 void WritePageFile(const Text& pagePath, const Text& deckText);
 
 } // namespace leafcraft

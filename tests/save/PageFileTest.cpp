@@ -184,8 +184,9 @@ TEST_F(WritePageFileTest, ADirectoryItsWriterMayNotReadIsNotSynced) {
     EXPECT_EQ(ReadFile(page), "<wml/>");
 }
 
-// The process runs out of descriptors at each step of a save in turn (the directory, the new
-// file): every save that fails leaves the earlier page and no other file, until one succeeds.
+// The process runs out of descriptors at each step of a save in turn (the folders, the old page,
+// the new file): every save that fails leaves the earlier page and no other file, until one
+// succeeds.
 TEST_F(WritePageFileTest, RunningOutOfDescriptorsAtAnyStepChangesNothing) {
     WriteFile(path, "earlier page");
     rlimit saved{};
@@ -214,8 +215,9 @@ TEST_F(WritePageFileTest, RunningOutOfDescriptorsAtAnyStepChangesNothing) {
         EXPECT_EQ(ReadFile(path), "earlier page") << more << " more descriptors";
         ++failures;
     }
-    // No descriptor, then one (the directory's): two steps that fail.
-    EXPECT_EQ(failures, 2);
+    // No descriptor, then one (the folder walked to), then two (the folder and the old page,
+    // with the folder to be opened again for its sync): three steps that fail.
+    EXPECT_EQ(failures, 3);
 }
 
 // Every way the file system can refuse a page file. Each case runs in a child

@@ -11,18 +11,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace leafcraft {
@@ -154,6 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
             ModeRow{"WiderThanTheUmask", 0666, nullptr, false, {}, kSaved, 0666, nullptr},
             ModeRow{"GroupOfTheSaver", 0640, "users", false, {}, kSaved, 0640, "users"},
             ModeRow{"SetGroupId", 02660, "users", false, {}, kSaved, 02660, "users"},
+            // The kernel clears these bits on a write to a file that some may run.
+            ModeRow{"SetGroupIdRunnable", 02775, "users", false, {}, kSaved, 02775, "users"},
+            ModeRow{"SetUserId", 04755, nullptr, false, {}, kSaved, 04755, nullptr},
+            ModeRow{"SetUserAndGroupId", 06775, "users", false, {}, kSaved, 06775, "users"},
             // The saver is not in the group: the group's permissions go with the group.
             ModeRow{"GroupNotTheSavers", 0640, "root", false, {}, kSaved, 0600, nullptr},
             ModeRow{
@@ -174,26 +185,47 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Faults of the file system -----------------------------------------------------------------
 
+// What a save leaves, beside its outcome.
+enum class Left {
+    Saved,           // the new page, and nothing else
+    AsItWas,         // refused: the page as it was (or none), and nothing else
+    NewPageInPlace,  // refused after the rename: the new page, and nothing else
+    NewFileBesideIt, // refused: the page as it was (or none), and the new file beside it
+};
+
 struct FaultRow {
     const char* name;
     std::vector<SyscallFault> faults;
-    int outcome;
-    // Where the outcome is a refusal: whether the new page is in place all the same (the
-    // directory's sync failed after the rename).
-    bool newPageInPlace;
+    Left replacing; // where the page existed
+    Left creating;  // where it did not
+    mode_t folderMode = 0777;
 };
 
 void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.name; }
 
 // openat with O_TMPFILE answered EOPNOTSUPP, as a file system without unnamed files answers it.
 const SyscallFault kNoUnnamedFiles{SYS_openat, EOPNOTSUPP, O_TMPFILE & ~O_DIRECTORY};
+// A rename that fails, as in a folder where files may be added but not removed (chattr +a).
+const std::vector<SyscallFault> kRenameFails = {
+#ifdef SYS_renameat
+    {SYS_renameat, EPERM},
+#endif
+    {SYS_renameat2, EPERM}};
+
+std::vector<SyscallFault> With(std::vector<SyscallFault> faults,
+                               const std::vector<SyscallFault>& more) {
+    faults.insert(faults.end(), more.begin(), more.end());
+    return faults;
+}
 
 class Faults : public ::testing::TestWithParam<std::tuple<std::string, FaultRow>> {};
 
-TEST_P(Faults, NothingOfTheProgramsIsLeftAndNoFailureIsASuccess) {
+TEST_P(Faults, LeaveWhatTheyAreSaidToAndNoFailureIsASuccess) {
     if (!test::SyscallFaultsAvailable())
         GTEST_SKIP() << "no seccomp filter on this architecture";
     const auto& [name, row] = GetParam();
+    if (row.folderMode != 0777 && !Root())
+        GTEST_SKIP() << "a folder the saver may not read needs the tests to run as root";
     for (const bool pageExists : {true, false}) {
         TempDir dir;
         const std::string page = dir / name;
@@ -202,15 +234,28 @@ TEST_P(Faults, NothingOfTheProgramsIsLeftAndNoFailureIsASuccess) {
             if (Root())
                 Must(::chown(page.c_str(), UserId("nobody"), GroupId("nogroup")), "chown");
         }
+        Must(::chmod(dir.path().c_str(), row.folderMode), "chmod");
+        const Left left = pageExists ? row.replacing : row.creating;
 
-        EXPECT_EQ(Save(page, Saver(), row.faults), row.outcome) << "page existed: " << pageExists;
+        EXPECT_EQ(Save(page, Saver(), row.faults), left == Left::Saved ? kSaved : kRefused)
+            << "page existed: " << pageExists;
 
-        const bool newPage = row.outcome == kSaved || row.newPageInPlace;
+        const bool newPage = left == Left::Saved || left == Left::NewPageInPlace;
+        std::vector<std::string> entries = dir.entries();
+        if (left == Left::NewFileBesideIt) {
+            const auto leftOver =
+                std::find_if(entries.begin(), entries.end(), [](const auto& entry) {
+                    return entry.starts_with(".leafcraft-") && entry.size() == 17;
+                });
+            ASSERT_NE(leftOver, entries.end()) << "page existed: " << pageExists;
+            EXPECT_EQ(ReadFile(dir / *leftOver), kDeck);
+            entries.erase(leftOver);
+        }
         if (newPage || pageExists) {
-            EXPECT_EQ(ReadFile(page), newPage ? kDeck : kEarlier);
-            EXPECT_EQ(dir.entries(), std::vector<std::string>{name});
+            EXPECT_EQ(ReadFile(page), newPage ? kDeck : kEarlier) << "page existed: " << pageExists;
+            EXPECT_EQ(entries, std::vector<std::string>{name}) << "page existed: " << pageExists;
         } else {
-            EXPECT_EQ(dir.entries(), std::vector<std::string>{});
+            EXPECT_EQ(entries, std::vector<std::string>{}) << "page existed: " << pageExists;
         }
     }
 }
@@ -221,26 +266,54 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::ValuesIn(kNames),
         ::testing::Values(
             // File systems that cannot sync say so; the page is as durable as they make it.
-            FaultRow{"FileSyncEINVAL", {{SYS_fdatasync, EINVAL}}, kSaved, false},
-            FaultRow{"FileSyncEOPNOTSUPP", {{SYS_fdatasync, EOPNOTSUPP}}, kSaved, false},
-            FaultRow{"DirectorySyncEINVAL", {{SYS_fsync, EINVAL}}, kSaved, false},
-            FaultRow{"DirectorySyncEOPNOTSUPP", {{SYS_fsync, EOPNOTSUPP}}, kSaved, false},
+            FaultRow{"FileSyncEINVAL", {{SYS_fdatasync, EINVAL}}, Left::Saved, Left::Saved},
+            FaultRow{"FileSyncEOPNOTSUPP", {{SYS_fdatasync, EOPNOTSUPP}}, Left::Saved, Left::Saved},
+            FaultRow{"FolderSyncEINVAL", {{SYS_fsync, EINVAL}}, Left::Saved, Left::Saved},
+            FaultRow{"FolderSyncEOPNOTSUPP", {{SYS_fsync, EOPNOTSUPP}}, Left::Saved, Left::Saved},
             // A file system without unnamed files (vfat, exFAT, NFS, CIFS): the new file is
             // named from the start, and removed on a failure all the same.
-            FaultRow{"NoUnnamedFiles", {kNoUnnamedFiles}, kSaved, false},
-            FaultRow{
-                "NoUnnamedFilesCloseEIO", {kNoUnnamedFiles, {SYS_close, EIO}}, kRefused, false},
+            FaultRow{"NoUnnamedFiles", {kNoUnnamedFiles}, Left::Saved, Left::Saved},
+            FaultRow{"NoUnnamedFilesCloseEIO",
+                     {kNoUnnamedFiles, {SYS_close, EIO}},
+                     Left::AsItWas,
+                     Left::AsItWas},
             FaultRow{"NoUnnamedFilesFileSyncEIO",
                      {kNoUnnamedFiles, {SYS_fdatasync, EIO}},
-                     kRefused,
-                     false},
+                     Left::AsItWas,
+                     Left::AsItWas},
             // Real errors.
-            FaultRow{"FileSyncEIO", {{SYS_fdatasync, EIO}}, kRefused, false},
+            FaultRow{"FileSyncEIO", {{SYS_fdatasync, EIO}}, Left::AsItWas, Left::AsItWas},
             // A write that failed late, as NFS and CIFS report it.
-            FaultRow{"CloseEIO", {{SYS_close, EIO}}, kRefused, false},
-            FaultRow{"CloseENOSPC", {{SYS_close, ENOSPC}}, kRefused, false},
+            FaultRow{"CloseEIO", {{SYS_close, EIO}}, Left::AsItWas, Left::AsItWas},
+            FaultRow{"CloseENOSPC", {{SYS_close, ENOSPC}}, Left::AsItWas, Left::AsItWas},
+            // A faulty FUSE server whose write takes nothing and reports no error.
+            FaultRow{"WriteTakesNothing", {{SYS_write, 0}}, Left::AsItWas, Left::AsItWas},
+            // A folder's default ACL that cannot be taken from the new file.
+            FaultRow{
+                "RemovingAnAttributeEIO", {{SYS_fremovexattr, EIO}}, Left::AsItWas, Left::Saved},
             // The rename has happened: the new page is in place, and the save still fails.
-            FaultRow{"DirectorySyncEIO", {{SYS_fsync, EIO}}, kRefused, true})),
+            FaultRow{
+                "FolderSyncEIO", {{SYS_fsync, EIO}}, Left::NewPageInPlace, Left::NewPageInPlace},
+            // A rename that fails: a new page takes its name without one.
+            FaultRow{"RenameFails", kRenameFails, Left::AsItWas, Left::Saved},
+            // And the new file's name cannot be removed either: it stays.
+            FaultRow{"RenameAndRemovalFail", With(kRenameFails, {{SYS_unlinkat, EPERM}}),
+                     Left::NewFileBesideIt, Left::Saved},
+            FaultRow{"NoUnnamedFilesRenameAndRemovalFail",
+                     With(kRenameFails, {kNoUnnamedFiles, {SYS_unlinkat, EPERM}}),
+                     Left::NewFileBesideIt, Left::NewFileBesideIt},
+            // A folder the saver may write to and not read (0333) cannot be synced: its file
+            // system is, after the rename.
+            FaultRow{"FolderWriteOnly", {}, Left::Saved, Left::Saved, 0333},
+            FaultRow{"FolderWriteOnlyFileSystemSyncEIO",
+                     {{SYS_syncfs, EIO}},
+                     Left::NewPageInPlace,
+                     Left::NewPageInPlace,
+                     0333},
+            FaultRow{"FolderReadableFileSystemNotSynced",
+                     {{SYS_syncfs, EIO}},
+                     Left::Saved,
+                     Left::Saved})),
     [](const auto& info) {
         return NameOf(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
     });
@@ -271,8 +344,9 @@ private:
 };
 
 struct Scene {
-    std::string link;   // the page path saved: a link
-    std::string target; // the file it names
+    std::string link;   // a link on the page path saved, which stays as it was
+    std::string target; // the file the path names
+    std::string saved;  // the page path saved; empty: the link
 };
 
 struct LinkRow {
@@ -306,15 +380,33 @@ std::vector<std::string> Entries(const std::string& directory) {
     return names;
 }
 
+// A link owned by `user` and `group` (null: the test's own, as the folder is).
+void LinkOf(const char* user, const char* group, const std::string& target,
+            const std::string& link) {
+    Link(target, link);
+    if (user != nullptr)
+        Must(::lchown(link.c_str(), UserId(user), GroupId(group)), "lchown");
+}
+
 // In the test's directory, made sticky and open to all (as /tmp), a link owned by `user` to a
 // file of the saver's in the other directory.
 auto StickyLinkOf(const char* user, const char* group) {
     return [user, group](const TempDir& dir, const std::string& other, const std::string& name) {
         Must(::chmod(dir.path().c_str(), 01777), "chmod");
         SaversFile(other + "/page.wml");
-        Link(other + "/page.wml", dir / name);
-        Must(::lchown((dir / name).c_str(), UserId(user), GroupId(group)), "lchown");
-        return Scene{dir / name, other + "/page.wml"};
+        LinkOf(user, group, other + "/page.wml", dir / name);
+        return Scene{dir / name, other + "/page.wml", ""};
+    };
+}
+
+// There, a link "work" owned by `user` to the other directory, where the saver's file is; the
+// page saved is work/<name>.
+auto StickyFolderLinkOf(const char* user, const char* group) {
+    return [user, group](const TempDir& dir, const std::string& other, const std::string& name) {
+        Must(::chmod(dir.path().c_str(), 01777), "chmod");
+        SaversFile(other + "/" + name);
+        LinkOf(user, group, other, dir / "work");
+        return Scene{dir / "work", other + "/" + name, dir / ("work/" + name)};
     };
 }
 
@@ -339,7 +431,7 @@ TEST_P(Links, AreFollowedToTheFileReplacedUnlessPlantedByAnotherUser) {
         std::sort(before.begin(), before.end());
     }
 
-    EXPECT_EQ(Save(scene.link, Saver(), {}), row.outcome);
+    EXPECT_EQ(Save(scene.saved.empty() ? scene.link : scene.saved, Saver(), {}), row.outcome);
 
     EXPECT_EQ(std::filesystem::read_symlink(scene.link).string(), linkText);
     if (row.outcome == kSaved) {
@@ -361,20 +453,20 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const TempDir& dir, const std::string&, const std::string& name) {
                         SaversFile(dir / "page.wml");
                         Link("page.wml", dir / name);
-                        return Scene{dir / name, dir / "page.wml"};
+                        return Scene{dir / name, dir / "page.wml", ""};
                     },
                     false, kSaved},
             LinkRow{"Dangling",
                     [](const TempDir& dir, const std::string&, const std::string& name) {
                         Link("page.wml", dir / name);
-                        return Scene{dir / name, dir / "page.wml"};
+                        return Scene{dir / name, dir / "page.wml", ""};
                     },
                     false, kSaved},
             LinkRow{"ToAnotherFileSystem",
                     [](const TempDir& dir, const std::string& other, const std::string& name) {
                         SaversFile(other + "/page.wml");
                         Link(other + "/page.wml", dir / name);
-                        return Scene{dir / name, other + "/page.wml"};
+                        return Scene{dir / name, other + "/page.wml", ""};
                     },
                     false, kSaved},
             // A short link to a file of the longest name, through a second, relative link in
@@ -385,7 +477,7 @@ INSTANTIATE_TEST_SUITE_P(
                         SaversFile(other + "/" + longName);
                         Link(longName, other + "/short.wml");
                         Link(other + "/short.wml", dir / name);
-                        return Scene{dir / name, other + "/" + longName};
+                        return Scene{dir / name, other + "/" + longName, ""};
                     },
                     false, kSaved},
             // In a sticky directory open to all, as /tmp: a link of another user's ("daemon")
@@ -394,8 +486,353 @@ INSTANTIATE_TEST_SUITE_P(
             LinkRow{"PlantedByAnotherUserInASharedStickyDirectory",
                     StickyLinkOf("daemon", "daemon"), true, kRefused},
             // The saver's own link there is followed.
-            LinkRow{"OwnInASharedStickyDirectory", StickyLinkOf("nobody", "nogroup"), true,
-                    kSaved})),
+            LinkRow{"OwnInASharedStickyDirectory", StickyLinkOf("nobody", "nogroup"), true, kSaved},
+            // The rule holds for every link on the path: a folder on it that is another user's
+            // link there is not followed either, ...
+            LinkRow{"FolderPlantedByAnotherUserInASharedStickyDirectory",
+                    StickyFolderLinkOf("daemon", "daemon"), true, kRefused},
+            // ... also where the saver's own link leads through it, ...
+            LinkRow{"OwnLinkThroughAFolderPlantedByAnotherUser",
+                    [](const TempDir& dir, const std::string& other, const std::string& name) {
+                        Must(::chmod(dir.path().c_str(), 01777), "chmod");
+                        SaversFile(other + "/page.wml");
+                        LinkOf("daemon", "daemon", other, dir / "evil");
+                        LinkOf("nobody", "nogroup", dir / "evil/page.wml", dir / name);
+                        return Scene{dir / name, other + "/page.wml", ""};
+                    },
+                    true, kRefused},
+            // ... while the saver's own folder link, and that of the folder's owner, are.
+            LinkRow{"OwnFolderInASharedStickyDirectory", StickyFolderLinkOf("nobody", "nogroup"),
+                    true, kSaved},
+            LinkRow{"FolderOfTheFoldersOwnerInASharedStickyDirectory",
+                    StickyFolderLinkOf(nullptr, nullptr), true, kSaved})),
+    [](const auto& info) {
+        return NameOf(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+    });
+
+// --- A swap while saving ------------------------------------------------------------------------
+
+// Another user swaps a folder of the path for a link to the saver's own folder, over and over,
+// while the saver saves a bounded number of times: each save lands in the real folder or is
+// refused, and the saver's file that the link names is never touched.
+class Swaps : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Swaps, OfAFolderForAPlantedLinkNeverTurnASave) {
+    if (!Root())
+        GTEST_SKIP() << "another user's link needs the tests to run as root";
+    const std::string& name = GetParam();
+    TempDir dir;
+    const OtherDirectory other;
+    Must(::chmod(dir.path().c_str(), 01777), "chmod");
+    SaversFile(other.path() + "/" + name);
+    const std::string folder = dir / "work";
+    const std::string link = dir / "work-link";
+    Must(::mkdir(folder.c_str(), 0777), "mkdir");
+    Must(::chmod(folder.c_str(), 0777), "chmod");
+    Must(::chown(folder.c_str(), UserId("daemon"), GroupId("daemon")), "chown");
+    LinkOf("daemon", "daemon", other.path(), link);
+
+    // The swapper's count, and the word to stop, in memory that both processes see.
+    struct Shared {
+        std::atomic<bool> stop{false};
+        std::atomic<long> swaps{0};
+        std::atomic<int> saved{0};
+    };
+    void* memory =
+        ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    Shared* shared = new (memory) Shared;
+    const pid_t swapper = test::StartChild(Account{"daemon", {}}, [&] {
+        while (!shared->stop) {
+            if (::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) != 0)
+                return 3;
+            ++shared->swaps;
+        }
+        return 0;
+    });
+    constexpr int kSaves = 500;
+    const int saves = RunSaveChild(Saver(), {}, [&] {
+        for (int i = 0; i < kSaves; ++i) {
+            try {
+                WritePageFile(dir / ("work/" + name), kDeck);
+                ++shared->saved;
+            } catch (const SaveError&) {
+            }
+        }
+        return 0;
+    });
+    shared->stop = true;
+    const int swapperStatus = test::WaitForChild(swapper);
+    const long swaps = shared->swaps;
+    const int saved = shared->saved;
+    ::munmap(memory, sizeof(Shared));
+
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(swapperStatus, 0);
+    // The race was run: the swaps went on beside the saves, which met both the folder and the
+    // link.
+    EXPECT_GT(swaps, kSaves);
+    RecordProperty("saved", saved);
+    RecordProperty("swaps", std::to_string(swaps));
+    EXPECT_GT(saved, 0) << swaps << " swaps";
+    EXPECT_LT(saved, kSaves) << swaps << " swaps";
+    EXPECT_EQ(ReadFile(other.path() + "/" + name), kEarlier);
+    EXPECT_EQ(Status(other.path() + "/" + name).st_mode & 07777, 0640u);
+    EXPECT_EQ(Entries(other.path()), std::vector<std::string>{name});
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, Swaps, ::testing::ValuesIn(kNames),
+                         [](const auto& info) { return NameOf(info.param); });
+
+// --- Access ACLs and extended attributes -------------------------------------------------------
+
+// A file's extended attributes, its access ACL (system.posix_acl_access) among them, as root sees
+// them.
+std::map<std::string, std::string> Attributes(const std::string& path) {
+    std::map<std::string, std::string> attributes;
+    std::string names(65536, '\0');
+    const ssize_t length = ::llistxattr(path.c_str(), names.data(), names.size());
+    if (length < 0)
+        throw std::runtime_error("cannot list the attributes of " + path);
+    for (std::size_t at = 0; at < static_cast<std::size_t>(length);) {
+        const std::string name(names.data() + at);
+        at += name.size() + 1;
+        std::string value(65536, '\0');
+        const ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        if (size < 0)
+            throw std::runtime_error("cannot read " + name + " of " + path);
+        value.resize(static_cast<std::size_t>(size));
+        attributes[name] = value;
+    }
+    return attributes;
+}
+
+// Runs a command of the acl and attr tools on the test's files, which must succeed.
+void Run(const std::string& command) {
+    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0)
+        throw std::runtime_error(command + " failed");
+}
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+struct AttributeRow {
+    const char* name;
+    // Gives the page (or its folder) attributes; `page` is the saver's, 0640, in group nogroup.
+    std::function<void(const TempDir& dir, const std::string& page)> prepare;
+    bool asRoot; // saved by root instead of the saver
+    std::vector<SyscallFault> faults;
+    int outcome;
+    // When saved: the attributes the page has afterwards, from those it had before.
+    std::function<std::map<std::string, std::string>(std::map<std::string, std::string>)> after;
+    bool otherUserReads;  // whether "daemon" may read the page afterwards
+    mode_t modeAfter = 0; // when saved, the page's mode afterwards; 0: the mode it had
+    bool withoutProc = false;
+    bool needsRoot = false; // beside saving as root or without /proc
+};
+
+void PrintTo(const AttributeRow& row, std::ostream* out) { *out << row.name; }
+
+std::map<std::string, std::string> Same(std::map<std::string, std::string> attributes) {
+    return attributes;
+}
+
+std::map<std::string, std::string> NoTrusted(std::map<std::string, std::string> attributes) {
+    std::erase_if(attributes,
+                  [](const auto& entry) { return entry.first.starts_with("trusted."); });
+    return attributes;
+}
+
+// An access ACL's mask entry given no permissions, the ACL otherwise as it was. The kernel's form:
+// a four-byte version, then entries of a two-byte tag, two-byte permissions and four-byte id.
+std::map<std::string, std::string> MaskCleared(std::map<std::string, std::string> attributes) {
+    std::string& acl = attributes.at("system.posix_acl_access");
+    constexpr char kMaskTag = 0x10;
+    for (std::size_t entry = 4; entry + 8 <= acl.size(); entry += 8)
+        if (acl[entry] == kMaskTag && acl[entry + 1] == 0)
+            acl[entry + 2] = acl[entry + 3] = 0;
+    return attributes;
+}
+
+bool MayRead(const Account& account, const std::string& path) {
+    return RunSaveChild(account, {}, [&] {
+               const int fd = ::open(path.c_str(), O_RDONLY);
+               return fd >= 0 ? 0 : 1;
+           }) == 0;
+}
+
+class ExtendedAttributes : public ::testing::TestWithParam<std::tuple<std::string, AttributeRow>> {
+};
+
+TEST_P(ExtendedAttributes, AreKeptOrTheSaveFails) {
+    const auto& [name, row] = GetParam();
+    if (!Root() && (row.asRoot || row.withoutProc || row.needsRoot))
+        GTEST_SKIP() << "another user, group or namespace needs the tests to run as root";
+    if (!row.faults.empty() && !test::SyscallFaultsAvailable())
+        GTEST_SKIP() << "no seccomp filter on this architecture";
+    TempDir dir;
+    const std::string probe = dir / "probe";
+    WriteFile(probe, "");
+    if (std::system("command -v setfacl >/dev/null && command -v setfattr >/dev/null") != 0)
+        GTEST_SKIP() << "setfacl and setfattr (Debian's acl and attr) are not installed";
+    if (std::system(("setfattr -n user.probe -v 1 " + Quoted(probe) + " 2>/dev/null && " +
+                     "setfacl -m u:daemon:r " + Quoted(probe) + " 2>/dev/null")
+                        .c_str()) != 0)
+        GTEST_SKIP() << "the file system of " << dir.path() << " holds no attributes or ACLs";
+    Must(::unlink(probe.c_str()), "unlink");
+    const std::string page = dir / name;
+    WriteFile(page, kEarlier);
+    if (Root())
+        Must(::chown(page.c_str(), UserId("nobody"), GroupId("nogroup")), "chown");
+    Must(::chmod(page.c_str(), 0640), "chmod");
+    row.prepare(dir, page);
+    const std::map<std::string, std::string> before = Attributes(page);
+    const mode_t modeBefore = Status(page).st_mode & 07777;
+
+    Account saver = row.asRoot ? Account{} : Saver();
+    saver.withoutProc = row.withoutProc;
+
+    EXPECT_EQ(Save(page, saver, row.faults), row.outcome);
+
+    EXPECT_EQ(ReadFile(page), row.outcome == kSaved ? kDeck : kEarlier);
+    EXPECT_EQ(Attributes(page), row.outcome == kSaved ? row.after(before) : before);
+    EXPECT_EQ(Status(page).st_mode & 07777,
+              row.outcome == kSaved && row.modeAfter != 0 ? row.modeAfter : modeBefore);
+    if (Root()) {
+        EXPECT_EQ(MayRead(Account{"daemon", {}}, page), row.otherUserReads);
+    }
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{name});
+}
+
+// An ACL's mask gives the group's permissions in the mode: here rw-, wider than the group's own.
+const auto kAclOfAnotherUser = [](const TempDir&, const std::string& page) {
+    Run("setfacl -m u:daemon:rw-,g::r--,m::rw- " + Quoted(page));
+};
+const auto kUserAttributes = [](const TempDir&, const std::string& page) {
+    Run("setfattr -n user.origin -v hand-written " + Quoted(page));
+    // Longer than a first read takes.
+    Run("setfattr -n user.notes -v " + std::string(3000, 'n') + " " + Quoted(page));
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ExtendedAttributes,
+    ::testing::Combine(
+        ::testing::ValuesIn(kNames),
+        ::testing::Values(
+            AttributeRow{"AccessAcl", kAclOfAnotherUser, false, {}, kSaved, Same, true},
+            AttributeRow{"UserAttributes", kUserAttributes, false, {}, kSaved, Same, false},
+            AttributeRow{"AclAndUserAttributesSavedByRoot",
+                         [](const TempDir& dir, const std::string& page) {
+                             kAclOfAnotherUser(dir, page);
+                             kUserAttributes(dir, page);
+                         },
+                         true,
+                         {},
+                         kSaved,
+                         Same,
+                         true},
+            // A folder's default ACL is not given to the new file: it would widen the page's
+            // own permissions.
+            AttributeRow{"NoAclInAFolderWithADefaultAcl",
+                         [](const TempDir& dir, const std::string&) {
+                             Run("setfacl -d -m u:daemon:rw- " + Quoted(dir.path()));
+                         },
+                         false,
+                         {},
+                         kSaved,
+                         Same,
+                         false},
+            // trusted.* is root's to see and set.
+            AttributeRow{"TrustedAttributesSavedByRoot",
+                         [](const TempDir&, const std::string& page) {
+                             Run("setfattr -n trusted.origin -v kept " + Quoted(page));
+                         },
+                         true,
+                         {},
+                         kSaved,
+                         Same,
+                         false},
+            AttributeRow{"TrustedAttributesSavedByAUser",
+                         [](const TempDir&, const std::string& page) {
+                             Run("setfattr -n trusted.origin -v unseen " + Quoted(page));
+                         },
+                         false,
+                         {},
+                         kSaved,
+                         NoTrusted,
+                         false,
+                         0,
+                         false,
+                         true},
+            // The saver may write the page and not read its attributes (as root only: the test
+            // itself reads them to compare).
+            AttributeRow{"UserAttributesOfAPageTheSaverMayNotRead",
+                         [](const TempDir& dir, const std::string& page) {
+                             kUserAttributes(dir, page);
+                             Must(::chmod(page.c_str(), 0240), "chmod");
+                         },
+                         false,
+                         {},
+                         kRefused,
+                         Same,
+                         false,
+                         0,
+                         false,
+                         true},
+            // The saver is not in the page's group: the group's permissions go with the group, and
+            // so does what the ACL's mask gives the other user.
+            AttributeRow{"AccessAclOfAGroupNotTheSavers",
+                         [](const TempDir& dir, const std::string& page) {
+                             Must(::chown(page.c_str(), UserId("nobody"), GroupId("root")),
+                                  "chown");
+                             kAclOfAnotherUser(dir, page);
+                         },
+                         false,
+                         {},
+                         kSaved,
+                         MaskCleared,
+                         false,
+                         0600,
+                         false,
+                         true},
+            // Without /proc, the old page is opened for reading to be asked for its attributes.
+            AttributeRow{"AclAndUserAttributesWithoutProc",
+                         [](const TempDir& dir, const std::string& page) {
+                             kAclOfAnotherUser(dir, page);
+                             kUserAttributes(dir, page);
+                         },
+                         false,
+                         {},
+                         kSaved,
+                         Same,
+                         true,
+                         0,
+                         true},
+            AttributeRow{"APageTheSaverMayNotReadWithoutProc",
+                         [](const TempDir&, const std::string& page) {
+                             Must(::chmod(page.c_str(), 0240), "chmod");
+                         },
+                         false,
+                         {},
+                         kRefused,
+                         Same,
+                         false,
+                         0,
+                         true},
+            // The new file refuses them: the save fails, the page as it was.
+            AttributeRow{"UserAttributesRefused",
+                         kUserAttributes,
+                         false,
+                         {{SYS_fsetxattr, ENOSPC}},
+                         kRefused,
+                         Same,
+                         false},
+            AttributeRow{"AccessAclRefused",
+                         kAclOfAnotherUser,
+                         false,
+                         {{SYS_fsetxattr, EIO}},
+                         kRefused,
+                         Same,
+                         true})),
     [](const auto& info) {
         return NameOf(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
     });

@@ -10,8 +10,11 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace leafcraft::test {
@@ -58,7 +61,16 @@ bool InstallFaults(const std::vector<SyscallFault>& faults) {
            ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) == 0;
 }
 
+// /proc unmounted in a mount namespace of the child's own, which the rest of the system never sees.
+bool HideProc() {
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::umount2("/proc", MNT_DETACH) == 0 && ::access("/proc/self/fd", F_OK) != 0;
+}
+
 bool BecomeUser(const Account& account) {
+    if (account.withoutProc && !HideProc())
+        return false;
     if (account.user.empty())
         return true;
     std::vector<gid_t> groups;
@@ -96,6 +108,22 @@ int RunSaveChild(const Account& account, const std::vector<SyscallFault>& faults
             return 124;
         return body();
     });
+}
+
+pid_t StartChild(const Account& account, const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0)
+        ::_exit(BecomeUser(account) ? body() : 125);
+    return child;
+}
+
+int WaitForChild(pid_t child) {
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child)
+        throw std::runtime_error("waitpid failed");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 } // namespace leafcraft::test

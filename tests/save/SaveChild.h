@@ -18,10 +18,12 @@ struct SyscallFault {
 };
 
 // Who the child runs as: a user of the system by name, with exactly the supplementary groups given
-// by name; no name: the user running the tests, as they are.
+// by name; no name: the user running the tests, as they are. `withoutProc`: the child first takes
+// a mount namespace of its own without /proc, as a system without it (the tests run as root).
 struct Account {
     std::string user;
     std::vector<std::string> groups;
+    bool withoutProc = false;
 };
 
 // The user and group ids of a user and a group of the system, looked up by name.
@@ -30,10 +32,15 @@ gid_t GroupId(const std::string& group);
 
 // Runs `body` in a child process as `account` (the tests run as root) with `faults` installed by a
 // seccomp filter, and returns its exit status (or 128 + signal). 125: the child could not become
-// the user; 124: the filter could not be installed. Like RunAsUnprivileged, `body` reads nothing
-// from the checkout.
+// the user (or hide /proc); 124: the filter could not be installed. Like RunAsUnprivileged, `body`
+// reads nothing from the checkout.
 int RunSaveChild(const Account& account, const std::vector<SyscallFault>& faults,
                  const std::function<int()>& body);
+
+// As RunSaveChild without faults, but returns at once with the child's process id; WaitForChild
+// gives its exit status as RunSaveChild does.
+pid_t StartChild(const Account& account, const std::function<int()>& body);
+int WaitForChild(pid_t child);
 
 // Whether seccomp filters can be installed on this machine's architecture.
 bool SyscallFaultsAvailable();
