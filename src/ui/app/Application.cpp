@@ -23,7 +23,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        ShowErrorMessage(activeWindow(), QString::fromLocal8Bit(error.what()));
+        // The program's texts, its errors' among them, are UTF-8 on every platform.
+        ShowErrorMessage(activeWindow(), QString::fromUtf8(error.what()));
     }
     return false;
 }
