@@ -1,6 +1,9 @@
 #include "page/NavigationLinks.h"
 
-#include <charconv>
+#include "page/Integer.h"
+
+#include <limits>
+#include <optional>
 #include <string_view>
 
 namespace leafcraft {
@@ -54,16 +57,11 @@ Text InLinkPath(const Text& baseName) {
 } // namespace
 
 int PageNumber(const Text& indexText) {
-    const char* first = indexText.data();
-    const char* const last = first + indexText.size();
-    // from_chars takes a minus sign but not a plus sign; a plus sign is still a number.
-    if (first != last && *first == '+' && last - first > 1 && first[1] != '-')
-        ++first;
-    int number = 0;
-    const auto [end, error] = std::from_chars(first, last, number, 10);
-    if (error != std::errc() || end != last || first == last)
+    const std::optional<long long> number = ReadInteger(indexText);
+    if (!number || *number < std::numeric_limits<int>::min() ||
+        *number > std::numeric_limits<int>::max())
         throw CompositionError("the page index \"" + indexText + "\" is not an integer");
-    return number;
+    return static_cast<int>(*number);
 }
 
 Text BackTarget(const PageInputs& page, int card) {

@@ -115,7 +115,9 @@ TEST(NavigationLinks, NumbersAreWrittenWithoutLeadingZeros) {
 }
 
 TEST(NavigationLinks, IndexTextThatIsNotAnIntegerFailsWhereItIsRead) {
-    for (const char* text : {"", "x", "5x", " 5", "5 ", "+", "-", "+-5", "1.5", "99999999999"}) {
+    for (const char* text :
+         {"", "x", "5x", " 5", "5 ", "+", "-", "+-5", "--5", "1.5", "５", "99999999999",
+          "2147483648", "-2147483649", "-99999999999999999999999999"}) {
         SCOPED_TRACE(text);
         PageInputs page = Page(3, 5);
         page.IndexText = text;
@@ -136,6 +138,10 @@ TEST(PageNumber, ReadsSignedDecimalIntegers) {
     EXPECT_EQ(PageNumber("+12"), 12);
     EXPECT_EQ(PageNumber("-5"), -5);
     EXPECT_EQ(PageNumber("0042"), 42);
+    EXPECT_EQ(PageNumber("-0"), 0);
+    EXPECT_EQ(PageNumber("2147483647"), 2147483647);
+    EXPECT_EQ(PageNumber("-2147483648"), -2147483647 - 1);
+    EXPECT_EQ(PageNumber("00000000000000000000000000007"), 7);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ui/look/Icons.h"
 #include "ui/platform/PickerDates.h"
 #include "ui/platform/ShellFolderPicker.h"
+#include "ui/widgets/Activation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -120,9 +121,7 @@ void TDirectoryEdit::browse() {
         lastChosenFolder_ = folder;
         replaceText(folder);
     }
-    // Not every window system hands the activation back to the window when the
-    // picker goes; without it the keyboard focus would be nowhere.
-    window()->activateWindow();
+    GiveBackActivation(window());
     // Qt gives the focus back to whichever control had it before the picker;
     // the window may have called browse() while that was not the field.
     setFocus(Qt::OtherFocusReason);

@@ -79,10 +79,22 @@ void PassTakenCommit(QInputMethodEvent* event, QString (*take)(const QString&),
 
 bool InsertsText(const QString& keyText) { return !keyText.isEmpty() && keyText.front().isPrint(); }
 
+namespace {
+
+Qt::KeyboardModifiers Chord(const QKeyEvent& event) {
+    return event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
+} // namespace
+
+bool TypesText(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers chord = Chord(event);
+    return InsertsText(event.text()) && (!(chord & (Qt::ControlModifier | Qt::MetaModifier)) ||
+                                         chord == (Qt::ControlModifier | Qt::AltModifier));
+}
+
 bool IsAltChord(const QKeyEvent& event) {
-    const Qt::KeyboardModifiers chord =
-        event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    return chord == Qt::AltModifier && InsertsText(event.text());
+    return Chord(event) == Qt::AltModifier && InsertsText(event.text());
 }
 
 } // namespace leafcraft

@@ -28,9 +28,14 @@ QString CardText(const QString& text);
 void PassTakenCommit(QInputMethodEvent* event, QString (*take)(const QString&),
                      const std::function<void(QInputMethodEvent*)>& pass);
 
-// Whether a key press inserts its text into an editor: Qt inserts it when it
-// begins with a printable character.
+// Whether a key's text goes into an editor: Qt inserts it when it begins with
+// a printable character.
 bool InsertsText(const QString& keyText);
+
+// Whether a key press types its text, as opposed to a control key or a
+// shortcut: its text goes into an editor, and neither Ctrl nor Meta is held,
+// but for AltGr, which types (Windows reports it as Ctrl+Alt).
+bool TypesText(const QKeyEvent& event);
 
 // Whether a key press is Alt, without Ctrl or Meta, with a character key (Alt+S,
 // Alt+Shift+S). No caption has an access key, so such a chord runs nothing, and

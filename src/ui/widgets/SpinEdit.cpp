@@ -3,6 +3,8 @@
 #include "ui/look/SpinBoxStyle.h"
 #include "ui/widgets/FieldText.h"
 
+#include "page/Integer.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -12,52 +14,28 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <optional>
 
 namespace leafcraft {
 
 namespace {
 
-// Reads the field's text as a whole number: an optional sign, then at least one digit, with the
-// locale's group separators skipped wherever they stand. Anything else reads as 0, and the
-// number comes back held within the field's range.
-int readIndex(const QString& text, const QString& groupSeparator) {
+// Reads the field's text as a whole number as the program reads every number, with the locale's
+// group separators skipped wherever they stand. Anything else reads as 0, and the number comes
+// back held within the field's range.
+int ReadIndex(const QString& text, const QString& groupSeparator) {
     QString digits = text;
     if (!groupSeparator.isEmpty())
         digits.remove(groupSeparator);
-
-    qsizetype at = 0;
-    bool negative = false;
-    if (!digits.isEmpty() && (digits.front() == u'+' || digits.front() == u'-')) {
-        negative = digits.front() == u'-';
-        at = 1;
-    }
-    if (at == digits.size())
+    // A character beyond ASCII is no digit in UTF-8 either.
+    const std::optional<long long> number = ReadInteger(digits.toStdString());
+    if (!number)
         return TSpinEdit::kMinimum;
-
-    int number = 0;
-    for (; at < digits.size(); ++at) {
-        const QChar c = digits.at(at);
-        if (c < u'0' || c > u'9')
-            return TSpinEdit::kMinimum;
-        // Saturate just above the range so that a long run of digits cannot overflow.
-        number = std::min(number * 10 + (c.unicode() - u'0'), TSpinEdit::kMaximum + 1);
-    }
-    return negative ? TSpinEdit::kMinimum : std::min(number, TSpinEdit::kMaximum);
+    return static_cast<int>(
+        std::clamp<long long>(*number, TSpinEdit::kMinimum, TSpinEdit::kMaximum));
 }
 
-// Whether the key would put text into the line edit, as opposed to a control key or a shortcut.
-bool typesText(const QKeyEvent& event) {
-    const QString text = event.text();
-    if (text.isEmpty() || !text.front().isPrint())
-        return false;
-    const Qt::KeyboardModifiers chord =
-        event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    // Windows reports AltGr as Ctrl+Alt, and AltGr types characters.
-    return !(chord & (Qt::ControlModifier | Qt::MetaModifier)) ||
-           chord == (Qt::ControlModifier | Qt::AltModifier);
-}
-
-bool isIndexCharacter(QChar c) { return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-'; }
+bool IsIndexCharacter(QChar c) { return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-'; }
 
 } // namespace
 
@@ -79,7 +57,7 @@ void TSpinEdit::stepBy(int steps) {
 }
 
 QValidator::State TSpinEdit::validate(QString& input, int& pos) const {
-    const QString plain = QString::number(readIndex(input, locale().groupSeparator()));
+    const QString plain = QString::number(ReadIndex(input, locale().groupSeparator()));
     if (input != plain)
         input = plain;
     pos = std::clamp(pos, 0, static_cast<int>(plain.size()));
@@ -89,7 +67,7 @@ QValidator::State TSpinEdit::validate(QString& input, int& pos) const {
 }
 
 int TSpinEdit::valueFromText(const QString& text) const {
-    return readIndex(text, locale().groupSeparator());
+    return ReadIndex(text, locale().groupSeparator());
 }
 
 // Plain ASCII digits whatever the locale: no group separator, no native digits.
@@ -98,7 +76,7 @@ QString TSpinEdit::textFromValue(int value) const { return QString::number(value
 void TSpinEdit::keyPressEvent(QKeyEvent* event) {
     const QString typed = event->text();
     if (IsAltChord(*event) ||
-        (typesText(*event) && !std::all_of(typed.cbegin(), typed.cend(), isIndexCharacter))) {
+        (TypesText(*event) && !std::all_of(typed.cbegin(), typed.cend(), IsIndexCharacter))) {
         refuseKey();
         // Taken here, so that a refused character never reaches a shortcut of the window.
         event->accept();

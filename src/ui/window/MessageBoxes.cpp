@@ -1,6 +1,7 @@
 #include "ui/window/MessageBoxes.h"
 
 #include "ui/platform/MaximisedConfigure.h"
+#include "ui/widgets/Activation.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,13 +18,6 @@ constexpr char kNoCaption[] = "Нет";
 void SetPlainText(QMessageBox& box, const QString& text) {
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
-}
-
-// Not every window system hands the activation back to the owner when a modal
-// box closes; without it the keyboard focus would be nowhere.
-void GiveBackActivation(QWidget* owner) {
-    if (owner != nullptr)
-        owner->activateWindow();
 }
 } // namespace
 

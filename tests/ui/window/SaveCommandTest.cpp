@@ -85,8 +85,8 @@ protected:
     static QString SavedQuestion(const std::string& path) {
         // The path as the system writes it: with backslashes on Windows.
         return QString::fromUtf8("Страница сохранена в файл: ") +
-               QDir::toNativeSeparators(QString::fromStdString(path)) +
-               "\n\n" + QString::fromUtf8("Начать следующую страницу?");
+               QDir::toNativeSeparators(QString::fromStdString(path)) + "\n\n" +
+               QString::fromUtf8("Начать следующую страницу?");
     }
 
     TempDir dir;
@@ -392,7 +392,6 @@ TEST_F(SaveCommand, EnterAndSpaceOnClearOrExitPressThatButton) {
     EXPECT_TRUE(dir.entries().empty());
 }
 
-
 // What each control holds, to tell whether a key changed any of them.
 QStringList ControlTexts(const TMainFrame& window) {
     return {window.edtAuthor->text(),       window.edtTitle->text(),
@@ -434,8 +433,12 @@ TEST_F(SaveCommand, ChordsTypeOnlyWithAltGrAndRunNothing) {
     for (const char* field : {"edtAuthor", "edtTitle", "edtFileName", "edtWorkDir", "memText1"})
         for (const Chord& chord : fieldChords)
             rows.push_back({field, chord});
+    // The page index takes no character but digits and signs, whatever the chord that typed it.
+    const Chord indexAltGr{"AltGr+E (Windows: Ctrl+Alt)", Qt::Key_E, alt | Qt::ControlModifier, "€",
+                           ""};
     rows.push_back({"spinIndex", fieldChords[0]});
     rows.push_back({"spinIndex", fieldChords[3]});
+    rows.push_back({"spinIndex", indexAltGr});
     for (const char* button : {"btnSave", "btnClear", "btnExit"})
         for (const Chord& chord : buttonChords)
             rows.push_back({button, chord});
@@ -456,8 +459,8 @@ TEST_F(SaveCommand, ChordsTypeOnlyWithAltGrAndRunNothing) {
         else if (auto* spin = qobject_cast<TSpinEdit*>(control))
             spin->findChild<QLineEdit*>()->end(false);
         QStringList expected = ControlTexts(*window);
-        const QStringList names{"edtAuthor", "edtTitle", "edtFileName", "edtWorkDir",
-                                "spinIndex", "memText1"};
+        const QStringList names{"edtAuthor",  "edtTitle",  "edtFileName",
+                                "edtWorkDir", "spinIndex", "memText1"};
         if (const qsizetype at = names.indexOf(QString::fromLatin1(row.control)); at >= 0)
             expected[at] += QString::fromUtf8(row.chord.typed);
 

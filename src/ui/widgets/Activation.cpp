@@ -1,0 +1,12 @@
+#include "ui/widgets/Activation.h"
+
+#include <QWidget>
+
+namespace leafcraft {
+
+void GiveBackActivation(QWidget* window) {
+    if (window != nullptr)
+        window->activateWindow();
+}
+
+} // namespace leafcraft
