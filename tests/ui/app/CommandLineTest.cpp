@@ -24,30 +24,31 @@ QProcessEnvironment WithoutDisplay() {
     return environment;
 }
 
-const char* const kHelp =
-    "Usage: leafcraft [QT-OPTION]...\n"
-    "Write numbered series of WML 1.1 pages for WAP phones.\n"
-    "\n"
-    "Leafcraft opens one window in which you type an author, a title and the text\n"
-    "of two or three cards; Save writes the page into the working directory as a\n"
-    "UTF-8 file named after the base name and the page number, such as index0.wml.\n"
-    "The program takes no arguments of its own and ignores any it does not know.\n"
-    "\n"
-    "      --help     show this help and exit\n"
-    "      --version  show the version and exit\n"
-    "\n"
-    "Qt's standard options work as in every Qt program, for example -style NAME,\n"
-    "-platform NAME, -reverse or -name NAME.\n"
-    "\n"
-    "Manual: man leafcraft\n"
-    "Report bugs at: https://github.com/leafcraft/leafcraft/issues\n";
+// The answers as the terminal shows them.
+const char* const kHelp = R"(Usage: leafcraft [QT-OPTION]...
+Write numbered series of WML 1.1 pages for WAP phones.
 
-const char* const kVersion =
-    "Leafcraft 1.1.0.0\n"
-    "Copyright (C) 2026 The Leafcraft authors\n"
-    "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
+Leafcraft opens one window in which you type an author, a title and the text
+of two or three cards; Save writes the page into the working directory as a
+UTF-8 file named after the base name and the page number, such as index0.wml.
+The program takes no arguments of its own and ignores any it does not know.
+
+      --help     show this help and exit
+      --version  show the version and exit
+
+Qt's standard options work as in every Qt program, for example -style NAME,
+-platform NAME, -reverse or -name NAME.
+
+Manual: man leafcraft
+Report bugs at: https://github.com/leafcraft/leafcraft/issues
+)";
+
+const char* const kVersion = R"(Leafcraft 1.1.0.0
+Copyright (C) 2026 The Leafcraft authors
+License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
+)";
 
 TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
     struct Case {

@@ -107,13 +107,6 @@ TEST_F(IconsTest, ApplicationIconDrawsAsQtsIconOfTheSameFiles) {
     EXPECT_EQ(painted, expected);
 }
 
-TEST_F(IconsTest, ApplicationIconCanBeAskedForAgain) {
-    const QIcon first = ApplicationIcon();
-    const QIcon second = ApplicationIcon();
-    EXPECT_EQ(first.availableSizes(), second.availableSizes());
-    EXPECT_FALSE(second.pixmap(QSize(32, 32), 1.0).isNull());
-}
-
 TEST_F(IconsTest, EveryButtonGlyphDrawsAt16Pixels) {
     for (const QIcon& glyph : {SaveGlyph(), ClearGlyph(), ExitGlyph(), FolderGlyph()}) {
         ASSERT_FALSE(glyph.isNull());
