@@ -18,14 +18,17 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -199,9 +202,43 @@ struct FaultRow {
     Left replacing; // where the page existed
     Left creating;  // where it did not
     mode_t folderMode = 0777;
+    // The folder is append-only (chattr +a): files may be added to it, and none removed or
+    // renamed. A real fault, where the file system has the flag.
+    bool appendOnly = false;
 };
 
 void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.name; }
+
+// The append-only flag on a folder, taken off again when the object goes so that the folder can
+// be removed.
+class AppendOnly {
+public:
+    explicit AppendOnly(const std::string& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        set_ = SetFlag(true);
+    }
+    ~AppendOnly() {
+        if (set_)
+            SetFlag(false);
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    AppendOnly(const AppendOnly&) = delete;
+    AppendOnly& operator=(const AppendOnly&) = delete;
+    bool set() const { return set_; }
+
+private:
+    bool SetFlag(bool on) {
+        int flags = 0;
+        if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0)
+            return false;
+        flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+        return ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+
+    int fd_;
+    bool set_ = false;
+};
 
 // openat with O_TMPFILE answered EOPNOTSUPP, as a file system without unnamed files answers it.
 const SyscallFault kNoUnnamedFiles{SYS_openat, EOPNOTSUPP, O_TMPFILE & ~O_DIRECTORY};
@@ -224,8 +261,9 @@ TEST_P(Faults, LeaveWhatTheyAreSaidToAndNoFailureIsASuccess) {
     if (!test::SyscallFaultsAvailable())
         GTEST_SKIP() << "no seccomp filter on this architecture";
     const auto& [name, row] = GetParam();
-    if (row.folderMode != 0777 && !Root())
-        GTEST_SKIP() << "a folder the saver may not read needs the tests to run as root";
+    if ((row.folderMode != 0777 || row.appendOnly) && !Root())
+        GTEST_SKIP() << "a folder the saver may not read, or an append-only one, needs the tests "
+                        "to run as root";
     for (const bool pageExists : {true, false}) {
         TempDir dir;
         const std::string page = dir / name;
@@ -235,6 +273,9 @@ TEST_P(Faults, LeaveWhatTheyAreSaidToAndNoFailureIsASuccess) {
                 Must(::chown(page.c_str(), UserId("nobody"), GroupId("nogroup")), "chown");
         }
         Must(::chmod(dir.path().c_str(), row.folderMode), "chmod");
+        std::optional<AppendOnly> appendOnly;
+        if (row.appendOnly && !appendOnly.emplace(dir.path()).set())
+            GTEST_SKIP() << "the file system of " << dir.path() << " has no append-only folders";
         const Left left = pageExists ? row.replacing : row.creating;
 
         EXPECT_EQ(Save(page, Saver(), row.faults), left == Left::Saved ? kSaved : kRefused)
@@ -302,6 +343,9 @@ INSTANTIATE_TEST_SUITE_P(
             FaultRow{"NoUnnamedFilesRenameAndRemovalFail",
                      With(kRenameFails, {kNoUnnamedFiles, {SYS_unlinkat, EPERM}}),
                      Left::NewFileBesideIt, Left::NewFileBesideIt},
+            // A real append-only folder: the new page's rename over the old one fails, and so
+            // does the removal of its short name.
+            FaultRow{"AppendOnlyFolder", {}, Left::NewFileBesideIt, Left::Saved, 0777, true},
             // A folder the saver may write to and not read (0333) cannot be synced: its file
             // system is, after the rename.
             FaultRow{"FolderWriteOnly", {}, Left::Saved, Left::Saved, 0333},
