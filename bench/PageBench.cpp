@@ -5,11 +5,21 @@
 //                  atomic, durable replacement takes: the same bytes written
 //                  to a new file beside the page, fdatasync, rename over the
 //                  page; and the same with the directory synced after the
-//                  rename, as WritePageFile does.
+//                  rename, as WritePageFile does. The deck is written as the
+//                  window's Save writes it (its texts written by Qt's UTF-8
+//                  encoder, not checked again) and, apart, checked as any
+//                  other deck is.
+// The files go into a fresh directory under TMPDIR (or /tmp): TMPDIR=/dev/shm
+// puts them on a tmpfs, where the syncs cost nothing and what is left over the
+// floor is the save's own work.
 #include "BenchDirectory.h"
 
 #include "page/Deck.h"
 #include "save/PageFile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringEncoder>
 
 #include <benchmark/benchmark.h>
 
@@ -31,17 +41,23 @@ using leafcraft::bench::BenchDirectory;
 
 using namespace leafcraft;
 
+// A text as the window hands it over: UTF-8 that Qt's encoder wrote.
+Text QtText(const char* text) {
+    QStringEncoder toUtf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    return QByteArray(toUtf8(QString::fromUtf8(text))).toStdString();
+}
+
 // A page of `textBytes` of card text or a little more.
 PageInputs PageOf(std::size_t textBytes) {
     PageInputs page;
-    page.Author = "Отдел погоды";
-    page.Title = "Прогноз";
+    page.Author = QtText("Отдел погоды");
+    page.Title = QtText("Прогноз");
     page.CardCount = 3;
-    page.BaseName = "index";
+    page.BaseName = QtText("index");
     page.IndexValue = 5;
     page.IndexText = std::to_string(page.IndexValue);
     // Card lines as a card text box gives them: wrapped at some 30 characters, mixed scripts.
-    const std::string line = "Понедельник: солнце, +21 °C; Monday: sun";
+    const std::string line = QtText("Понедельник: солнце, +21 °C; Monday: sun");
     page.CardLines.resize(3);
     std::size_t size = 0;
     for (std::size_t i = 0; size < textBytes; ++i) {
@@ -94,15 +110,17 @@ void PageSizes(benchmark::internal::Benchmark* bench) {
     bench->ArgName("text_bytes")->Arg(1000)->Arg(kMegabyte);
 }
 
-void BM_WritePageFile(benchmark::State& state) {
+void BM_WritePageFile(benchmark::State& state, DeckBytes bytes) {
     const std::string path = BenchDirectory() + "/index5.wml";
     const std::string& deck = DeckOf(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state)
-        WritePageFile(path, deck);
+        WritePageFile(path, deck, bytes);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * deck.size()));
     state.counters["deck_bytes"] = static_cast<double>(deck.size());
 }
-BENCHMARK(BM_WritePageFile)->Apply(PageSizes);
+BENCHMARK_CAPTURE(BM_WritePageFile, AsTheWindowSaves, DeckBytes::ComposedFromQtText)
+    ->Apply(PageSizes);
+BENCHMARK_CAPTURE(BM_WritePageFile, Checked, DeckBytes::Unchecked)->Apply(PageSizes);
 
 // Writes the deck beside `path` and renames it over `path`; with `syncDirectory`
 // the directory is synced after the rename, so that the new name lasts too.
@@ -131,16 +149,27 @@ void BM_AtomicDurableFloor(benchmark::State& state, bool syncDirectory) {
 BENCHMARK_CAPTURE(BM_AtomicDurableFloor, WithoutDirectorySync, false)->Apply(PageSizes);
 BENCHMARK_CAPTURE(BM_AtomicDurableFloor, WithDirectorySync, true)->Apply(PageSizes);
 
-double Median(std::vector<double> values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
+// The median of `ratios` as `name`; their lowest and highest as `name`_min and `name`_max, and
+// the quartiles between as `name`_q1 and `name`_q3 (on a busy machine a few of the thousands of
+// turns are held up, and the extremes are theirs).
+void CountRatios(benchmark::State& state, const std::string& name, std::vector<double> ratios) {
+    std::sort(ratios.begin(), ratios.end());
+    const auto at = [&](double share) {
+        return ratios[static_cast<std::size_t>(share * static_cast<double>(ratios.size() - 1))];
+    };
+    state.counters[name + "_min"] = ratios.front();
+    state.counters[name + "_q1"] = at(0.25);
+    state.counters[name] = at(0.5);
+    state.counters[name + "_q3"] = at(0.75);
+    state.counters[name + "_max"] = ratios.back();
 }
 
 // WritePageFile and both floors in turn, each iteration in another order, so
 // that a disk whose sync time wanders by some tenths of a millisecond from one
 // moment to the next weighs on all three alike. The time is WritePageFile's;
-// the counters are the medians of its time over each floor's beside it.
-void BM_WritePageFileOverFloors(benchmark::State& state) {
+// the counters are the medians of its time over each floor's beside it, with
+// the spread of those ratios.
+void BM_WritePageFileOverFloors(benchmark::State& state, DeckBytes bytes) {
     const std::string page = BenchDirectory() + "/index5.wml";
     const std::string floor = BenchDirectory() + "/floor.wml";
     const std::string& deck = DeckOf(static_cast<std::size_t>(state.range(0)));
@@ -157,7 +186,7 @@ void BM_WritePageFileOverFloors(benchmark::State& state) {
         for (int i = 0; i < 3; ++i) {
             switch ((turn + i) % 3) {
             case 0:
-                times[0] = timed([&] { WritePageFile(page, deck); });
+                times[0] = timed([&] { WritePageFile(page, deck, bytes); });
                 break;
             case 1:
                 times[1] = timed([&] {
@@ -178,11 +207,18 @@ void BM_WritePageFileOverFloors(benchmark::State& state) {
         overFloor.push_back(times[0] / times[1]);
         overFloorWithDirectorySync.push_back(times[0] / times[2]);
     }
-    state.counters["x_floor"] = Median(overFloor);
-    state.counters["x_floor_dirsync"] = Median(overFloorWithDirectorySync);
+    CountRatios(state, "x_floor", overFloor);
+    CountRatios(state, "x_floor_dirsync", overFloorWithDirectorySync);
     state.counters["deck_bytes"] = static_cast<double>(deck.size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * deck.size()));
 }
-BENCHMARK(BM_WritePageFileOverFloors)->Apply(PageSizes)->UseManualTime()->MinTime(2);
+BENCHMARK_CAPTURE(BM_WritePageFileOverFloors, AsTheWindowSaves, DeckBytes::ComposedFromQtText)
+    ->Apply(PageSizes)
+    ->UseManualTime()
+    ->MinTime(2);
+BENCHMARK_CAPTURE(BM_WritePageFileOverFloors, Checked, DeckBytes::Unchecked)
+    ->Apply(PageSizes)
+    ->UseManualTime()
+    ->MinTime(2);
 
 } // namespace

@@ -392,6 +392,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& text : texts)
         if (!DecodeUtf8(text, codePoints))
             return 0; // writing the page file refuses it
+    // The window's Save writes its deck unchecked, on the strength of this.
+    if (DecodeUtf8(page.IndexText, codePoints))
+        fuzz::Check(DecodeUtf8(deck, codePoints), "the deck of UTF-8 texts is UTF-8",
+                    [&] { return fuzz::Shown(deck); });
 
     // Whatever the texts hold.
     const std::string shownDeck = "\n" + fuzz::Shown(deck);

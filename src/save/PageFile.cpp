@@ -25,8 +25,8 @@ Text PagePath(const Text& workDir, const Text& pageFileName) {
     return workDir + kPathDelimiter + pageFileName;
 }
 
-void WritePageFile(const Text& pagePath, const Text& deckText) {
-    if (!IsValidUtf8(deckText))
+void WritePageFile(const Text& pagePath, const Text& deckText, DeckBytes bytes) {
+    if (bytes == DeckBytes::Unchecked && !IsValidUtf8(deckText))
         throw SaveError(pagePath, "the page is not valid UTF-8");
     if (!IsValidUtf8(pagePath))
         throw SaveError(pagePath, "the path is not valid UTF-8");

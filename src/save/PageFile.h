@@ -13,6 +13,18 @@ inline constexpr char kPathDelimiter = '\\';
 inline constexpr char kPathDelimiter = '/';
 #endif
 
+// What is known of a deck's bytes as it is written.
+enum class DeckBytes {
+    // Anything: they are checked to be UTF-8, and the save is refused where they are not.
+    Unchecked,
+    // ComposeDeck's deck of a page whose texts Qt's UTF-8 encoder wrote, as GatherPageInputs
+    // takes them from the window. They are UTF-8 whatever the fields held (the encoder writes
+    // U+FFFD for a lone half of a surrogate pair), and ComposeDeck keeps UTF-8 valid: every
+    // byte it adds is ASCII, and it replaces only ASCII characters and whole characters. Checking
+    // them again would take most of the time a large page takes to save.
+    ComposedFromQtText,
+};
+
 // The page file's name: the base name, the page index text and ".wml", joined
 // as they are; ".wml" is appended even where the base name already ends with it.
 Text PageFileName(const Text& baseName, const Text& indexText);
@@ -32,7 +44,7 @@ Text PagePath(const Text& workDir, const Text& pageFileName);
 // names, which is replaced, except a link anywhere on the path that another
 // user may have planted in a shared sticky directory (as /tmp), which fails the
 // save. A hard link to the page keeps the old deck.
-// Throws SaveError when the deck or the path is not valid UTF-8, or the
+// Throws SaveError when the deck (unless `bytes` vouches for it) or the path is not UTF-8, or the
 // file cannot be created, written or put in place (a missing directory, which
 // is never created; a name the file system refuses; a read-only file or
 // directory; a path naming a directory; a full disk). The file's data and, on
@@ -43,6 +55,7 @@ Text PagePath(const Text& workDir, const Text& pageFileName);
 // new file took its place, it throws, and the new page stays in place; should
 // the new file be neither put in place nor removed (an append-only directory),
 // it throws, and the new file stays beside the page under its short name.
-void WritePageFile(const Text& pagePath, const Text& deckText);
+void WritePageFile(const Text& pagePath, const Text& deckText,
+                   DeckBytes bytes = DeckBytes::Unchecked);
 
 } // namespace leafcraft

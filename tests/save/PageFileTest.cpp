@@ -86,8 +86,10 @@ TEST_F(WritePageFileTest, TextThatIsNotValidUtf8IsNotWritten) {
         EXPECT_THROW(WritePageFile(path, deck), SaveError);
     }
     EXPECT_EQ(ReadFile(path), "earlier page");
-    // Nor under a name that is not.
+    // Nor under a name that is not, even with a deck that is vouched for.
     EXPECT_THROW(WritePageFile(dir / "index\xD0.wml", "<wml/>"), SaveError);
+    EXPECT_THROW(WritePageFile(dir / "index\xD0.wml", "<wml/>", DeckBytes::ComposedFromQtText),
+                 SaveError);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"index5.wml"});
 }
 

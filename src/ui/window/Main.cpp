@@ -337,7 +337,7 @@ void TMainFrame::btnSaveClick(QObject* /*Sender*/) {
     // Saving: on failure the inputs, the showing card and the focus stay as they were.
     try {
         const Text path = PagePath(page.WorkDir, PageFileName(page.BaseName, page.IndexText));
-        WritePageFile(path, deck);
+        WritePageFile(path, deck, DeckBytes::ComposedFromQtText);
         if (AskYesNo(this, PageSavedQuestion(QString::fromUtf8(path)))) {
             spinIndex->setValue(page.IndexValue + page.IndexStep);
             memText1->clear();

@@ -6,6 +6,7 @@
 #include "ui/widgets/DirectoryEdit.h"
 #include "ui/widgets/SpinEdit.h"
 
+#include <QByteArrayView>
 #include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
@@ -172,6 +173,33 @@ TEST_F(SaveCommand, PastedProseReachesAWellFormedPageAndThePlainMessage) {
     ASSERT_EQ(boxes.seen().size(), 1u);
     EXPECT_EQ(boxes.seen()[0].text, SavedQuestion(path));
     EXPECT_EQ(boxes.seen()[0].textFormat, Qt::PlainText);
+}
+
+// The window's texts reach the page as UTF-8 without being checked again on the way: whatever is
+// pasted, halves of surrogate pairs included, the file holds UTF-8 and the texts as the fields
+// took them.
+TEST_F(SaveCommand, WhatIsPastedReachesThePageAsUtf8) {
+    const QChar high(0xD83D), low(0xDE00); // the two halves of U+1F600
+    Paste(window->edtAuthor, QString::fromUtf8("Отдел") + high + QString::fromUtf8(" погоды"));
+    Paste(window->edtTitle, low + QString::fromUtf8("Прогноз №5"));
+    window->edtFileName->selectAll();
+    Paste(window->edtFileName, QString::fromUtf8("сводка") + high);
+    Paste(window->memText1, QString::fromUtf8("Понедельник") + low + QString::fromUtf8("\nсолнце ") +
+                                high + low + QString::fromUtf8(" д"));
+    ASSERT_EQ(window->edtAuthor->text(), QString::fromUtf8("Отдел погоды"));
+    ASSERT_EQ(window->memText1->toPlainText(), QString::fromUtf8("Понедельник\nсолнце 😀 д"));
+    MessageBoxAnswerer boxes;
+    boxes.answer(kNo);
+    ClickSave();
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    ASSERT_EQ(boxes.seen()[0].title, "Leafcraft");
+
+    const std::string deck = ReadFile(dir / "сводка0.wml");
+    EXPECT_TRUE(QByteArrayView(deck.data(), static_cast<qsizetype>(deck.size())).isValidUtf8());
+    EXPECT_EQ(test::XmlError(deck), std::nullopt);
+    EXPECT_NE(deck.find("content=\"Отдел погоды\""), std::string::npos);
+    EXPECT_NE(deck.find("title=\"Прогноз №5\""), std::string::npos);
+    EXPECT_NE(deck.find("Понедельник<br/>\r\nсолнце 😀 д<br/>\r\n"), std::string::npos);
 }
 
 TEST_F(SaveCommand, YesStartsTheNextPageAndTheSeriesChains) {
