@@ -22,6 +22,11 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#ifdef __linux__
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
+
 namespace leafcraft {
 
 namespace {
@@ -115,6 +120,35 @@ void PushParts(PartsToWalk& parts, std::string_view path) {
 
 std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// Gives the unnamed file `fd` the name `name` in `folder`, by its descriptor where the kernel lets
+// the writer who made it do so (Linux 6.10, or a writer who may read every folder), and otherwise
+// through its entry in /proc, which costs a walk through /proc.
+int LinkUnnamed(int fd, int folder, const char* name) {
+    if (::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0)
+        return 0;
+    if (errno == EEXIST)
+        return -1;
+    return ::linkat(AT_FDCWD, ProcPath(fd).c_str(), folder, name, AT_SYMLINK_FOLLOW);
+}
+
+// The folder `folder` opened for reading (and so for its sync) in one call, where no link stands
+// anywhere on its path, or -1: the kernel then walks the path itself and refuses every link on it
+// (openat2 with RESOLVE_NO_SYMLINKS, Linux 5.6), so there is no link to check. glibc 2.36 has no
+// call of its own for openat2, hence the system call by its number. A path with a link on it, a
+// folder its writer may not read, and a kernel without openat2 are walked part by part instead.
+int OpenFolderWithoutLinks(const std::string& folder) {
+#if defined(__linux__) && defined(SYS_openat2)
+    open_how how{};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    return static_cast<int>(Retried(
+        [&] { return ::syscall(SYS_openat2, AT_FDCWD, folder.c_str(), &how, sizeof how); }));
+#else
+    (void)folder;
+    return -1;
+#endif
+}
+
 // What the replacement does with an extended attribute of the old file.
 enum class Keeping {
     Always,         // kept, or the replacement fails
@@ -165,9 +199,22 @@ FileReplacement::FileReplacement(const QString& fileName, const Text& errorPath)
 void FileReplacement::ResolvePath(const std::string& path) {
     if (path.empty() || path.back() == '/')
         Fail("the path names a folder", EISDIR);
-    WalkFrom(path);
     PartsToWalk parts;
-    PushParts(parts, path);
+    // Most pages lie in a folder with no link on its way: only the page itself is left to walk.
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name != "." && name != "..") {
+        directory_ = OpenFolderWithoutLinks(slash == std::string::npos
+                                                ? std::string(".")
+                                                : path.substr(0, std::max<std::size_t>(slash, 1)));
+        directorySyncable_ = directory_ >= 0;
+    }
+    if (directorySyncable_) {
+        parts.push_back(name);
+    } else {
+        WalkFrom(path);
+        PushParts(parts, path);
+    }
     for (int links = 0; !parts.empty();) {
         const std::string part = std::move(parts.back());
         parts.pop_back();
@@ -196,6 +243,7 @@ void FileReplacement::ResolvePath(const std::string& path) {
                 Fail("a part of the path is not a folder", ENOTDIR);
             Close(directory_);
             directory_ = entry.release();
+            directorySyncable_ = false;
         } else {
             if (!S_ISREG(status.st_mode))
                 Fail("the path names something other than a file",
@@ -210,11 +258,13 @@ void FileReplacement::ResolvePath(const std::string& path) {
     // As the kernel would refuse to open it for writing (root may write anything; an ACL counts).
     if (old_ >= 0 && ::faccessat(old_, "", W_OK, AT_EACCESS | AT_EMPTY_PATH) != 0)
         Fail("the file may not be written", errno);
-    OpenFolderForSync();
+    if (!directorySyncable_)
+        OpenFolderForSync();
 }
 
 void FileReplacement::WalkFrom(const std::string& path) {
     Close(directory_);
+    directorySyncable_ = false;
     directory_ = OpenEntry(AT_FDCWD, path.front() == '/' ? "/" : ".");
     if (directory_ < 0)
         Fail("the folder could not be opened", errno);
@@ -400,10 +450,9 @@ void FileReplacement::CopyExtendedAttributes() {
 }
 
 void FileReplacement::GiveName() {
-    const std::string self = ProcPath(file_);
     for (int attempt = 0; newName_.empty(); ++attempt) {
         const std::string name = NewFileName();
-        if (::linkat(AT_FDCWD, self.c_str(), directory_, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (LinkUnnamed(file_, directory_, name.c_str()) == 0)
             newName_ = name;
         else if (errno != EEXIST || attempt + 1 == kNewFileNameAttempts)
             Fail("the new file could not be named", errno);
@@ -414,8 +463,7 @@ void FileReplacement::PutInPlace() {
     // An unnamed file for a new page takes the page's name at once: nothing to rename, and no
     // short name that a kill could leave behind. A file of that name made meanwhile is replaced.
     if (old_ < 0 && newName_.empty()) {
-        if (::linkat(AT_FDCWD, ProcPath(file_).c_str(), directory_, name_.c_str(),
-                     AT_SYMLINK_FOLLOW) == 0) {
+        if (LinkUnnamed(file_, directory_, name_.c_str()) == 0) {
             // Network file systems report a write that failed late only at the close.
             const int closed = ::close(file_);
             file_ = -1;

@@ -217,8 +217,8 @@ TEST_F(WritePageFileTest, RunningOutOfDescriptorsAtAnyStepChangesNothing) {
         EXPECT_EQ(ReadFile(path), "earlier page") << more << " more descriptors";
         ++failures;
     }
-    // No descriptor, then one (the folder walked to), then two (the folder and the old page,
-    // with the folder to be opened again for its sync): three steps that fail.
+    // No descriptor, then one (the folder), then two (the folder and the old page, with none left
+    // for the new file): three steps that fail.
     EXPECT_EQ(failures, 3);
 }
 
