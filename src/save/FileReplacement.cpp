@@ -1,121 +1,162 @@
 #include "save/FileReplacement.h"
 
-#include "save/SaveError.h"
-
-#include <QFileInfo>
-#include <QRandomGenerator>
-
-#include <filesystem>
-#include <system_error>
-
 // The Windows road; FileReplacementPosix.cpp holds the other.
 #ifdef _WIN32
+
+#include "save/NewFileName.h"
+#include "save/SaveError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include <windows.h>
 
 namespace leafcraft {
 
 namespace {
 
-// What QSaveFile appends to a file's name for its temporary file.
-constexpr int kTemporarySuffixLength = 7; // ".XXXXXX"
-// Tries at a free name for a short-named new file, as many as QTemporaryFile makes.
-constexpr int kNameAttempts = 16;
+// What a replaced page keeps of its attributes beyond what ReplaceFileW gives it. Read-only never
+// gets here (such a page is refused), and archive is set on every file written; the others say
+// how the page's owner wants it shown or indexed.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+// The most one WriteFile call is handed.
+constexpr std::size_t kLargestWrite = std::size_t{1} << 30;
 
-// The longest name a file may have, in UTF-16 code units.
-constexpr qsizetype kNameLimit = 255;
+HANDLE AsHandle(void* handle) { return static_cast<HANDLE>(handle); }
 
-// `name` cut short, at a character's end, so that QSaveFile's suffix fits after it.
-QString CutToFit(QString name) {
-    while (!name.isEmpty() && name.size() + kTemporarySuffixLength > kNameLimit) {
-        name.chop(1);
-        if (!name.isEmpty() && name.back().isHighSurrogate())
-            name.chop(1);
-    }
-    return name;
+// The folder part of `path` with its final delimiter ("C:\pages\", "\", "C:"), or nothing for a
+// name alone: the new file's name is appended to it as it is.
+std::wstring FolderPart(const std::wstring& path) {
+    const std::size_t end = path.find_last_of(L"\\/:");
+    return end == std::wstring::npos ? std::wstring() : path.substr(0, end + 1);
 }
 
-QString RandomSuffix() {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString suffix = QStringLiteral(".");
-    for (int i = 1; i < kTemporarySuffixLength; ++i)
-        suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
-    return suffix;
-}
-
-std::filesystem::path NativePath(const QString& fileName) {
-    return std::filesystem::path(fileName.toStdWString());
+bool IsGone(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+           GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 } // namespace
 
 FileReplacement::FileReplacement(const QString& fileName, const Text& errorPath)
-    : fileName_(fileName), errorPath_(errorPath), saveFile_(fileName) {
-    const QFileInfo file(fileName);
-    if (file.fileName().size() + kTemporarySuffixLength <= kNameLimit) {
-        if (!saveFile_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            Fail(saveFile_.errorString());
-        return;
+    : errorPath_(errorPath) {
+    // A link is followed to the file it names, which is the file replaced.
+    QString target = QDir::toNativeSeparators(fileName);
+    const QFileInfo info(target);
+    if (info.isSymLink() && info.exists())
+        target = QDir::toNativeSeparators(info.canonicalFilePath());
+    target_ = target.toStdWString();
+
+    // The old page, opened as its replace will need it: for writing and for its removal, shared
+    // with every other opener. A page that another program holds open without sharing it, a
+    // read-only page and one its ACL keeps from its writer are refused here, before anything is
+    // made beside them; a name that is a device's (CON, NUL, COM1, ...) opens the device, which no
+    // page may replace.
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    const HANDLE old = CreateFileW(target_.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_DATA | DELETE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (old == INVALID_HANDLE_VALUE) {
+        // A missing folder, a name the file system refuses, and every other answer but a missing
+        // file fail the save.
+        if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND)
+            Fail("the file could not be opened", error);
+    } else {
+        const DWORD type = GetFileType(old);
+        BY_HANDLE_FILE_INFORMATION status{};
+        const bool known = GetFileInformationByHandle(old, &status);
+        const DWORD error = GetLastError();
+        CloseHandle(old);
+        if (type != FILE_TYPE_DISK)
+            Fail("the path names a device", ERROR_INVALID_NAME);
+        if (!known)
+            Fail("the file could not be looked up", error);
+        if (status.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            Fail("the path names a folder", ERROR_DIRECTORY);
+        if (status.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+            Fail("the file may not be written", ERROR_ACCESS_DENIED);
+        replacing_ = true;
+        if (const DWORD kept = status.dwFileAttributes & kKeptAttributes)
+            attributes = kept;
     }
 
-    // As QSaveFile does: a file that may not be written is not replaced, and a link is followed to
-    // the file it names.
-    if (file.exists() && !file.isWritable())
-        Fail(QStringLiteral("the file may not be written"));
-    if (file.isSymLink() && file.exists())
-        fileName_ = file.canonicalFilePath();
-    const QString stem = file.path() + QLatin1Char('/') + CutToFit(file.fileName());
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        shortNamed_.setFileName(stem + RandomSuffix());
-        // NewOnly: a file of that name, whoever made it, is never opened, and so never removed.
-        if (shortNamed_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-            break;
-        if (!shortNamed_.exists() || attempt + 1 == kNameAttempts)
-            Fail(shortNamed_.errorString());
+    // The new file, shared with nobody until it is in place, and given the old page's attributes
+    // from the start.
+    const std::wstring folder = FolderPart(target_);
+    for (int attempt = 0; file_ == nullptr; ++attempt) {
+        const std::string name = NewFileName();
+        const std::wstring path = folder + std::wstring(name.begin(), name.end());
+        const HANDLE made =
+            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
+        if (made != INVALID_HANDLE_VALUE) {
+            file_ = made;
+            newPath_ = path;
+        } else if (const DWORD error = GetLastError();
+                   (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) ||
+                   attempt + 1 == kNewFileNameAttempts) {
+            Fail("the new file could not be made", error);
+        }
     }
-    throughShortName_ = true;
-    if (file.exists() && !shortNamed_.setPermissions(QFileInfo(fileName_).permissions()))
-        Fail(shortNamed_.errorString());
 }
 
-FileReplacement::~FileReplacement() {
-    // An uncommitted QSaveFile removes its own file.
-    if (throughShortName_ && !committed_)
-        shortNamed_.remove();
+FileReplacement::~FileReplacement() { Release(); }
+
+void FileReplacement::Release() {
+    if (file_ != nullptr)
+        CloseHandle(AsHandle(file_));
+    file_ = nullptr;
+    if (!committed_ && !newPath_.empty())
+        DeleteFileW(newPath_.c_str());
+    newPath_.clear();
 }
 
 void FileReplacement::Write(std::string_view bytes) {
-    QFileDevice& file = throughShortName_ ? static_cast<QFileDevice&>(shortNamed_)
-                                          : static_cast<QFileDevice&>(saveFile_);
-    const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(bytes.data(), size) != size)
-        Fail(file.errorString());
+    // Straight to the system, which reports a short write (a full disk) at once.
+    while (!bytes.empty()) {
+        const auto chunk = static_cast<DWORD>(std::min(bytes.size(), kLargestWrite));
+        DWORD written = 0;
+        if (!WriteFile(AsHandle(file_), bytes.data(), chunk, &written, nullptr))
+            Fail("the file could not be written", GetLastError());
+        if (written == 0)
+            Fail("the file could not be written", ERROR_DISK_FULL);
+        bytes.remove_prefix(written);
+    }
 }
 
 void FileReplacement::Commit() {
-    if (!throughShortName_) {
-        // NTFS logs the rename in its journal; nothing more is asked of the directory.
-        if (!saveFile_.commit())
-            Fail(saveFile_.errorString());
-        committed_ = true;
-        return;
+    if (!FlushFileBuffers(AsHandle(file_)))
+        Fail("the file could not be brought to the disk", GetLastError());
+    const bool closed = CloseHandle(AsHandle(file_));
+    file_ = nullptr;
+    if (!closed)
+        Fail("the file could not be closed", GetLastError());
+
+    // ReplaceFileW gives the new file the old one's attributes, ACL, alternate streams and object
+    // id, and its name; NTFS logs the rename in its journal, so nothing more is asked of the
+    // folder. A page that has gone since it was opened takes the complete new file by a plain
+    // move; so does one that a failed ReplaceFileW left without its file (Wine's moves the old
+    // page away and removes it before it moves the new one in).
+    if (replacing_ &&
+        !ReplaceFileW(target_.c_str(), newPath_.c_str(), nullptr, 0, nullptr, nullptr)) {
+        const DWORD error = GetLastError();
+        if (!IsGone(target_))
+            Fail("the file could not be replaced", error);
+        replacing_ = false;
     }
-    if (!shortNamed_.flush())
-        Fail(shortNamed_.errorString());
-    shortNamed_.close();
-    std::error_code error;
-    std::filesystem::rename(NativePath(shortNamed_.fileName()), NativePath(fileName_), error);
-    if (error)
-        Fail(QString::fromStdString(error.message()));
+    if (!replacing_ && !MoveFileExW(newPath_.c_str(), target_.c_str(),
+                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        Fail("the file could not be put in place", GetLastError());
     committed_ = true;
+    newPath_.clear();
 }
 
-void FileReplacement::Fail(const QString& reason) {
-    if (saveFile_.isOpen())
-        saveFile_.cancelWriting();
-    if (throughShortName_) {
-        shortNamed_.remove();
-        throughShortName_ = false;
-    }
-    throw SaveError(errorPath_, reason.toStdString());
+void FileReplacement::Fail(const char* what, unsigned long error) {
+    Release();
+    throw SaveError(errorPath_, std::string(what) + ": " +
+                                    qt_error_string(static_cast<int>(error)).toStdString());
 }
 
 } // namespace leafcraft

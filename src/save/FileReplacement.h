@@ -7,32 +7,18 @@
 #include <string>
 #include <string_view>
 
-#ifdef _WIN32
-#include <QFile>
-#include <QSaveFile>
-#else
+#ifndef _WIN32
 #include <sys/stat.h>
 #endif
 
-// On Windows, the file is replaced through QSaveFile, with the two QSaveFile
-// faults below worked around, both seen with Qt 6.4.2:
-//
-// Symptom 1: QSaveFile::commit() reports neither a failed flush nor a failed
-// sync (QTBUG-75077, https://bugreports.qt.io/browse/QTBUG-75077): on a full
-// disk a buffered write is cut short in the flush inside commit(), and commit()
-// still puts the short file in the old one's place.
-// Workaround: the file is opened unbuffered, where write() itself reports a
-// short write.
-// It can go once a full disk (a short write) fails the save with the file
-// opened buffered.
-//
-// Symptom 2: QSaveFile names its temporary file after the file it replaces
-// plus seven bytes (".XXXXXX"), so a file whose name is within seven bytes of
-// the file system's limit is written once and never replaced. No upstream
-// report found.
-// Workaround: such a file is replaced through a new file beside it whose name
-// is cut short to fit, made and renamed over the file here.
-// It can go once QSaveFile replaces a file of a 255-character name.
+// On Windows, the new file is made under a short name of the program's own (".leafcraft-" and six
+// letters) in the folder of the file really replaced (a symbolic link is followed), written
+// straight to the system, brought to the disk, and put in the old file's place by ReplaceFileW,
+// which gives it the old one's attributes, ACL, alternate data streams and object id; only a new
+// page, or one that went away meanwhile, is moved into place by MoveFileExW. The old page's hidden,
+// system and not-indexed attributes are given to the new file when it is made as well, since
+// Wine's ReplaceFileW keeps none of them. A hidden or system page is replaced and stays so; a
+// read-only page, a folder and a device's name (CON, NUL, ...) are refused.
 //
 // Elsewhere the program replaces the file itself, and not through QSaveFile, which lacks what a
 // save here promises: QSaveFile follows a link by its canonical path, looked up once, so that a
@@ -90,15 +76,15 @@ public:
 
 private:
 #ifdef _WIN32
-    [[noreturn]] void Fail(const QString& reason);
+    [[noreturn]] void Fail(const char* what, unsigned long error);
+    // Closes the new file and removes it, when it was not committed.
+    void Release();
 
-    QString fileName_;
     Text errorPath_;
-    // The file is replaced through QSaveFile, or, where QSaveFile's temporary name would be too
-    // long, through `shortNamed_`, a new file of a shorter name beside it.
-    QSaveFile saveFile_;
-    QFile shortNamed_;
-    bool throughShortName_ = false; // `shortNamed_` was made, and is this object's to remove
+    std::wstring target_;    // the file really replaced
+    bool replacing_ = false; // `target_` was there, a file that may be replaced
+    void* file_ = nullptr;   // the new file's handle, while it is open
+    std::wstring newPath_;   // the new file, beside `target_`, until it takes its place
     bool committed_ = false;
 #else
     // The constructor's steps.
