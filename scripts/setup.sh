@@ -19,13 +19,15 @@ package=("${run[@]}" debhelper dpkg-dev libgtest-dev libgmock-dev libxml2-dev ac
 # The tests also check the installed tree and the Debian package with the
 # desktop's own tools and lintian (which reads the manual page with man), the
 # program's window (moved as a user would, with wmctrl) and the headless run
-# under Xvfb, the program as a Wayland client under weston, fuzz the page code
+# under Xvfb, the program as a Wayland client under weston, drops on the program
+# from a drag source of the tests' own (the mouse moved with xdotool, the field
+# read back through the clipboard with xclip), fuzz the page code
 # with clang's libFuzzer, and read the pages through a WAP gateway (Kannel, its
 # test phone and compiler in kannel-extras, libwbxml's decoder).
 test=("${package[@]}" ccache
     clang libclang-rt-14-dev libbenchmark-dev
     desktop-file-utils appstream file lintian man-db procps
-    "${headless[@]}" x11-utils openbox wmctrl weston qt6-wayland xdotool
+    "${headless[@]}" x11-utils openbox wmctrl weston qt6-wayland xdotool xclip
     kannel kannel-extras libwbxml2-utils python3 util-linux)
 
 # The cross compiler, Debian's host Qt for moc, rcc and uic, Qt's sources (with

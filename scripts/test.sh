@@ -40,7 +40,7 @@ cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DLEAFCRAFT_WERROR=ON -DLEAFCRAFT_BENCH=ON -DBUILD_TESTING=ON >/dev/null
 cmake --build "$root/build/release" -j "$jobs" \
     --target leafcraft_shipped page_bench ui_bench startup_bench gateway_series_writer \
-        plain_centring
+        plain_centring drag_source
 DEB_BUILD_OPTIONS="nocheck parallel=$jobs" bash "$root/scripts/package.sh" "$root/build/package"
 changes=("$root"/build/package/leafcraft_*_"$(dpkg --print-architecture)".changes)
 LEAFCRAFT_NEED_ALL_TOOLS=1 LEAFCRAFT_DEBIAN_CHANGES="${changes[0]}" \
