@@ -6,8 +6,8 @@
 #      distribution builds it (scripts/package.sh, without its tests, which the
 #      second stage runs); the desktop tests (the installed tree, the package,
 #      the program under a real window manager, under weston and under Xvfb,
-#      its pages through a WAP gateway) run against them, and fail rather than
-#      skip when a tool is missing.
+#      drops on it from a drag source, its pages through a WAP gateway) run
+#      against them, and fail rather than skip when a tool is missing.
 #   2. Sanitizers: one Clang build under AddressSanitizer and
 #      UndefinedBehaviorSanitizer, warnings as errors, that holds every other
 #      test and the fuzz targets; the unit, window and monkey tests, every fuzz
@@ -15,9 +15,9 @@
 #      (scripts/fuzz.sh runs them longer).
 #   3. Windows: the program, its installer and its tests cross-built with
 #      MinGW-w64 against Qt for Windows (built once into a cache by
-#      scripts/windows.sh); the unit, window and monkey tests run under Wine
-#      on Xvfb, and the installer is installed, used and uninstalled in a fresh
-#      Wine prefix.
+#      scripts/windows.sh); the unit, window and monkey tests and the drops
+#      from a Win32 drag source run under Wine on Xvfb, and the installer is
+#      installed, used and uninstalled in a fresh Wine prefix.
 # Any argument is passed to ctest in every stage (for instance -R lintian).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -83,8 +83,14 @@ FileReplacement::FileReplacement(const QString& fileName, const Text& errorPath)
             attributes = kept;
     }
 
-    // The new file, shared with nobody until it is in place, and given the old page's attributes
-    // from the start.
+    // The new file, shared with nobody until it is in place, and made with the old page's kept
+    // attributes.
+    //
+    // Workaround: Wine's ReplaceFileW keeps none of the replaced file's attributes (a hidden page
+    // comes out plain, 0x20) but leaves the new file's own, so the new file is given them here;
+    // on Windows, ReplaceFileW gives it the same. Seen with Wine 8.0; no upstream report found.
+    // It can go once Wine's ReplaceFileW keeps them: the test
+    // WindowsPageFile.WinesReplaceFileKeepsNoAttributes then fails.
     const std::wstring folder = FolderPart(target_);
     for (int attempt = 0; file_ == nullptr; ++attempt) {
         const std::string name = NewFileName();

@@ -115,6 +115,23 @@ TEST_P(WindowsPageAttributes, AReplacedPageKeepsThem) {
     EXPECT_EQ(Entries(), QStringList{"index0.wml"});
 }
 
+// Wine's ReplaceFileW keeps no attribute of the file it replaces, which is why the program makes
+// its new file with the old page's. Once this fails, Wine keeps them and that can go.
+TEST_F(WindowsPageFile, WinesReplaceFileKeepsNoAttributes) {
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr)
+        GTEST_SKIP() << "not under Wine: Windows' ReplaceFileW keeps the attributes";
+    const std::wstring old = Wide(File("old.wml"));
+    const std::wstring replacement = Wide(File("new.wml"));
+    test::WriteFile(File("old.wml"), "old");
+    test::WriteFile(File("new.wml"), "new");
+    ASSERT_TRUE(SetFileAttributesW(old.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(ReplaceFileW(old.c_str(), replacement.c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(ReadFile(File("old.wml")), "new");
+    EXPECT_EQ(GetFileAttributesW(old.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u)
+        << "Wine's ReplaceFileW keeps the hidden attribute now: the new file need no longer be "
+           "made with the old page's attributes (FileReplacement.cpp)";
+}
+
 // What makes a save fail, set up in the folder before it; the page named is then kept as it was
 // and nothing is left beside it. `setUp` may return an object that holds the failure until the
 // save has been tried (an open handle).
