@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,6 +75,35 @@ TEST_F(WindowsPageFile, WritesAndReplacesAPageOfTheLongestName) {
     WritePageFile(Page(name), "second");
     EXPECT_EQ(ReadFile(File(name)), "second");
     EXPECT_EQ(Entries(), QStringList{Native(name)});
+}
+
+// A full disk, made real from outside: the test program runs under a limit on the size of the
+// files it may write (save_tests_on_a_full_disk: ulimit -f, SIGXFSZ ignored), of as many bytes as
+// LEAFCRAFT_FILE_SIZE_LIMIT says.
+TEST_F(WindowsPageFile, OnAFullDiskKeepsThePageAndLeavesNothingBesideIt) {
+    const char* limit = std::getenv("LEAFCRAFT_FILE_SIZE_LIMIT");
+    if (limit == nullptr)
+        GTEST_SKIP() << "run by save_tests_on_a_full_disk, under a file size limit";
+    const std::string tooLarge(std::stoul(limit) * 2, 'x');
+    WritePageFile(Page("index0.wml"), kDeck);
+    {
+        // The limit holds: so large a file cannot be written whole.
+        const std::wstring probe = Wide(File("probe"));
+        const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        const bool wrote = WriteFile(file, tooLarge.data(), static_cast<DWORD>(tooLarge.size()),
+                                     &written, nullptr);
+        CloseHandle(file);
+        DeleteFileW(probe.c_str());
+        ASSERT_TRUE(!wrote || written < tooLarge.size()) << "no file size limit holds";
+    }
+
+    EXPECT_THROW(WritePageFile(Page("index0.wml"), tooLarge), SaveError);
+    const std::string page = ReadFile(File("index0.wml"));
+    EXPECT_TRUE(page == kDeck) << "the page now holds " << page.size() << " bytes";
+    EXPECT_EQ(Entries(), QStringList{"index0.wml"});
 }
 
 // A page's attributes before and after a save. Read-only is not among them: such a page is
