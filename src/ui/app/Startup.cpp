@@ -3,7 +3,6 @@
 #include "ui/window/Main.h"
 #include "ui/window/MessageBoxes.h"
 #include "ui/window/Placement.h"
-#include "ui/window/WindowIcon.h"
 
 #include <optional>
 #include <string_view>
@@ -28,7 +27,6 @@ int main(int argc, char** argv) {
 
     TMainFrame window;
     MainFrame = &window;
-    GiveApplicationIcon(window);
     window.setWindowIconText(QString::fromUtf8(kApplicationTitle));
     CentreOnScreen(window);
     window.show();

@@ -10,6 +10,7 @@
 #include "ui/widgets/PendingResize.h"
 #include "ui/widgets/SpinEdit.h"
 #include "ui/window/MessageBoxes.h"
+#include "ui/window/WindowIcon.h"
 
 #include "page/Deck.h"
 #include "save/PageFile.h"
@@ -315,6 +316,8 @@ TMainFrame::TMainFrame(QWidget* parent)
     new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this, this, &QWidget::close);
 #endif
 
+    // The message boxes show the window's icon too.
+    GiveApplicationIcon(*this);
     FormCreate(this);
 }
 
