@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs scripts/headless.sh, the virtual screen of scripts/run.sh, with the
 # program, stops it one way, and checks that nothing of the run is left: no
-# folder in the temporary folder, no X server, no process.
+# folder in the temporary folder, no X server, no process (each of them seen
+# there while it ran), and that it ends with the exit status of that way.
 #   interrupt: Ctrl+C, that is SIGINT to the script's process group;
 #   terminate: kill, that is SIGTERM to the script alone;
 #   program-ends: the program ends while the script waits.
@@ -35,14 +36,25 @@ display="$(sed -n 's/.*on the virtual display \(:[0-9]*\);.*/\1/p' "$log")"
 # xvfb-run, the X server and the program: one process group beside the script's.
 job="$(pgrep -P "$script" -x xvfb-run || true)"
 [ -n "$job" ] || fail "no xvfb-run under the script"
-echo "Left in the temporary folder while running: $(cd "$work/tmp" && find . -mindepth 1 | tr '\n' ' ')"
+# What the checks after the stop look for must be there while it runs: else they would pass
+# whatever the script leaves.
+running="$(cd "$work/tmp" && find . -mindepth 1)"
+echo "In the temporary folder while running: $(tr '\n' ' ' <<<"$running")"
+[ -n "$running" ] || fail "the script keeps nothing in the temporary folder while running"
+if [ -n "$job" ]; then
+    for process in Xvfb leafcraft; do
+        pgrep -g "$job" -x "$process" >/dev/null || fail "no $process running under the script"
+    done
+fi
+if [ -n "$display" ]; then
+    [ -e "/tmp/.X${display#:}-lock" ] || fail "no X server holds $display while the script runs"
+fi
 
 case "$mode" in
 interrupt) kill -INT -- "-$script" ;;
 terminate) kill -TERM "$script" ;;
 program-ends)
     leafcraft="$(pgrep -g "$job" -x leafcraft || true)"
-    [ -n "$leafcraft" ] || fail "no program running under the script"
     [ -z "$leafcraft" ] || kill -TERM "$leafcraft"
     ;;
 *)
@@ -56,8 +68,16 @@ if ! wait_for 600 stopped; then
     fail "the script did not stop"
     kill -KILL -- "-$script" "-$job" 2>/dev/null || true
 fi
-wait "$script" 2>/dev/null || true
+status=0
+wait "$script" 2>/dev/null || status=$?
 cat "$log"
+# The script stops the way it was stopped: at Ctrl+C with 130, at kill with 143, and when the
+# program ends with the program's own status, here 143 for the SIGTERM that ended it.
+case "$mode" in
+interrupt) expected=130 ;;
+*) expected=143 ;;
+esac
+[ "$status" -eq "$expected" ] || fail "the script ended with exit code $status, not $expected"
 
 left="$(cd "$work/tmp" && find . -mindepth 1)"
 [ -z "$left" ] || fail "left in the temporary folder: $left"
