@@ -4,6 +4,8 @@
 # 200 %) and checks:
 #   - on every start, that the window's frame, title bar included, stands
 #     centred on the screen's work area once it has settled;
+#   - on the first start of each scale, that the scale reached the program:
+#     the window is as many times larger than at the first scale;
 #   - on the last start of each scale, that the settled program is idle (it
 #     runs on the processor a few times a second at most, for the caret's
 #     blinking), and that a move the user makes sticks: the frame moved to
@@ -80,6 +82,11 @@ settled_frame() {
     echo "$now"
 }
 
+# The width and height of client window $1, frame left out.
+client_size_of() {
+    xwininfo -id "$1" | awk "/Width:/ { w = \$2 } /Height:/ { h = \$2 } END { print w, h }"
+}
+
 # How often the threads of process $1 have been run on a processor so far.
 runs_of() {
     cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk "{ n += \$3 } END { print n + 0 }"
@@ -120,6 +127,23 @@ fail() {
     failures=$((failures + 1))
 }
 
+# The client size at the first scale; each other scale must reach the program and grow the window
+# with it, within two device pixels of rounding, else a centring at one size is all that is seen.
+base_size="" base_dpi=""
+check_scaled() {
+    local width height base_width base_height
+    read -r width height <<<"$(client_size_of "$window")"
+    echo "$percent %: the window is ${width}x$height"
+    if [ -z "$base_size" ]; then
+        base_size="$width $height" base_dpi="$dpi"
+        return
+    fi
+    read -r base_width base_height <<<"$base_size"
+    local dw=$((width * base_dpi - base_width * dpi)) dh=$((height * base_dpi - base_height * dpi))
+    ((dw >= -2 * base_dpi && dw <= 2 * base_dpi && dh >= -2 * base_dpi && dh <= 2 * base_dpi)) ||
+        fail "$percent %: the window is ${width}x$height, not ${base_width}x$base_height scaled by $dpi/$base_dpi: the scale did not reach it"
+}
+
 for row in "${scales[@]}"; do
     read -r percent dpi <<<"$row"
     # What a desktop at this scale puts in the X resources, where Qt reads it.
@@ -139,7 +163,11 @@ for row in "${scales[@]}"; do
         start_settled "$program"
         if [ -z "$frame" ]; then
             fail "$at: no framed window appeared"
-        elif ! centred "$frame" "$dpi"; then
+            stop
+            continue
+        fi
+        ((start > 1)) || check_scaled
+        if ! centred "$frame" "$dpi"; then
             fail "$at: frame $frame (x, y, width, height) not centred on the work area $ax $ay $aw $ah"
         elif ((start == starts)); then
             before="$(runs_of "$pid")"
