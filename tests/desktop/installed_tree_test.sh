@@ -6,9 +6,11 @@
 #   start:    the program starts from its desktop entry under Xvfb, and its
 #             window carries the application id and the title where task bars
 #             and docks read them;
-#   qt-options: started with Qt's standard options and arguments it does not
-#             know, the program takes Qt's (a window title, right to left)
-#             and still names its window by the application id;
+#   qt-options: started with Qt's standard options (a window title, right to
+#             left) and arguments it does not know, the program starts, takes
+#             Qt's (its window bears the title given: right to left cannot be
+#             seen from outside) and still names its window by the
+#             application id;
 #   manual:   the manual page is installed and man reads it without a warning.
 # Usage: installed_tree_test.sh validate|start|qt-options|manual BUILD_DIR APP_ID
 set -euo pipefail
