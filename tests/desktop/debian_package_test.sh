@@ -71,7 +71,9 @@ depends)
             echo "$2: $owner"
         fi
     }
-    for library in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    needed="$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')"
+    grep -q '^libQt6Widgets\.so\.' <<<"$needed" || fail "the program does not link Qt Widgets: $needed"
+    for library in $needed; do
         # ldd names the dynamic loader by its path alone, every other library as "name => path".
         path="$(ldd "$program" | awk -v lib="$library" '$1 == lib { print $3 } $1 ~ ("/" lib "$") { print $1 }')"
         expect_in "$depended" "$library" "$path" "depend on"
@@ -154,6 +156,7 @@ install)
         "$(readlink -f "$deb")" || fail "apt-get cannot install the package"
     installed || fail "the package is not installed"
     files="$(dpkg-query -L leafcraft)"
+    grep -qx /usr/bin/leafcraft <<<"$files" || fail "the installed package lists no /usr/bin/leafcraft"
 
     answer="$(/usr/bin/leafcraft --version)" || fail "the installed program does not answer --version"
     [ "$(head -n 1 <<<"$answer")" = "Leafcraft $version" ] ||
