@@ -41,13 +41,18 @@ job="$(pgrep -P "$script" -x xvfb-run || true)"
 running="$(cd "$work/tmp" && find . -mindepth 1)"
 echo "In the temporary folder while running: $(tr '\n' ' ' <<<"$running")"
 [ -n "$running" ] || fail "the script keeps nothing in the temporary folder while running"
+server=""
 if [ -n "$job" ]; then
-    for process in Xvfb leafcraft; do
-        pgrep -g "$job" -x "$process" >/dev/null || fail "no $process running under the script"
-    done
+    server="$(pgrep -g "$job" -x Xvfb || true)"
+    [ -n "$server" ] || fail "no Xvfb running under the script"
+    pgrep -g "$job" -x leafcraft >/dev/null || fail "no leafcraft running under the script"
 fi
-if [ -n "$display" ]; then
-    [ -e "/tmp/.X${display#:}-lock" ] || fail "no X server holds $display while the script runs"
+# The X server's lock holds its process id; once it has gone, another test's server may take the
+# same display.
+lock="/tmp/.X${display#:}-lock"
+lock_holder() { tr -d ' \n' <"$lock" 2>/dev/null || true; }
+if [ -n "$display" ] && [ -n "$server" ]; then
+    [ "$(lock_holder)" = "$server" ] || fail "$display is not locked by the script's Xvfb ($server)"
 fi
 
 case "$mode" in
@@ -88,8 +93,8 @@ if [ -n "$job" ] && ! wait_for 600 none_alive; then
     fail "processes left: $(alive)"
     kill -KILL -- "-$job" 2>/dev/null || true
 fi
-if [ -n "$display" ]; then
-    [ ! -e "/tmp/.X${display#:}-lock" ] || fail "the X server of $display is still there"
+if [ -n "$display" ] && [ -n "$server" ]; then
+    [ "$(lock_holder)" != "$server" ] || fail "the X server of $display is still there"
 fi
 
 end_checks
