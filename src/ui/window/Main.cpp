@@ -66,6 +66,14 @@ constexpr char kStartBaseName[] = "index";
 constexpr char kIndexName[] = "Номер страницы";
 constexpr char kStatusLine[] = "Страницы WML 1.1 для WAP-телефонов";
 
+// The window's size never changes: on Windows it takes a single fixed border in place of a sizing
+// one (no WS_THICKFRAME), with no resize cursors at its edges and nothing for Snap to resize.
+#ifdef Q_OS_WIN
+constexpr Qt::WindowFlags kFixedBorder = Qt::MSWindowsFixedSizeDialogHint;
+#else
+constexpr Qt::WindowFlags kFixedBorder = {};
+#endif
+
 constexpr char kCardTextName[] = "memText";
 constexpr int kThirdCardTab = 2;
 
@@ -204,7 +212,7 @@ private:
 TMainFrame::TMainFrame(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint) {
+                          Qt::WindowCloseButtonHint | kFixedBorder) {
     static const bool accessibleAsFrame = (QAccessible::installFactory(MainFrameAccessible), true);
     (void)accessibleAsFrame;
     setObjectName(QStringLiteral("MainFrame"));

@@ -71,10 +71,12 @@ TEST(WindowsProgramFile, CarriesTheProjectsVersionIconAndManifest) {
     FreeLibrary(file);
 }
 
-TEST(WindowsWindow, HasNoMaximiseBoxAndCarriesTheIcon) {
+TEST(WindowsWindow, HasAFixedBorderNoMaximiseBoxAndCarriesTheIcon) {
     const auto window = test::ShowMainWindow();
     const HWND handle = reinterpret_cast<HWND>(window->winId());
     const LONG_PTR style = GetWindowLongPtrW(handle, GWL_STYLE);
+    EXPECT_EQ(style & WS_CAPTION, WS_CAPTION) << "no caption with a single border";
+    EXPECT_FALSE(style & WS_THICKFRAME) << "a sizing border";
     EXPECT_FALSE(style & WS_MAXIMIZEBOX);
     EXPECT_TRUE(style & WS_MINIMIZEBOX);
     EXPECT_TRUE(style & WS_SYSMENU);
