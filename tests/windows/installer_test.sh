@@ -15,7 +15,8 @@
 # - the uninstaller removes the program and all the installer recorded, and
 #   keeps the pages;
 # - installed with /D into another folder and then again without /D, it stays
-#   in that folder, and its uninstall entry's quiet command removes it.
+#   in that folder; installed with /D into a third, it leaves nothing in the
+#   second; its uninstall entry's quiet command removes it.
 # Usage: installer_test.sh INSTALLER FIXTURES_DIR PROBE
 #   PROBE is windows_probe.exe, which reads shortcuts and window styles.
 set -euo pipefail
@@ -285,7 +286,7 @@ grep -q "<p align=\"left\">Привет, мир<br/>" "$cyrillic" || fail "the c
 if grep -q "?" <(grep -v "^<?xml" "$cyrillic"); then
     fail "a character was lost to the code page"
 fi
-[ "$failures" -eq 0 ] || head -n 12 "$cyrillic" >&2
+[ "$failures" -eq 0 ] || head -n 12 "$cyrillic" >&2 || true
 
 # The folder picker: open it with Alt+Down from the working directory, then cancel it.
 key Tab Tab Tab Tab Tab Tab Tab Tab
@@ -333,8 +334,8 @@ for page in index0.wml index5.wml; do
 done
 
 # Installed into a folder of the user's choice, a later install goes there again: a file taken
-# from it comes back, Program Files stays empty, and one uninstaller is left, which the entry's
-# quiet command runs.
+# from it comes back, and Program Files stays empty. Installed into yet another folder, it leaves
+# nothing in the one before. The uninstaller left is the one the entry's quiet command runs.
 apps="C:\\Apps\\Leaf Craft"
 apps_home="$WINEPREFIX/drive_c/Apps/Leaf Craft"
 probe run "$win_installer /S /D=$apps" || fail "the install into $apps failed"
@@ -347,11 +348,17 @@ wineserver --wait
 [ ! -e "$home" ] || fail "a second install went into Program Files"
 [ "$(entry_value InstallLocation)" = "REG_SZ $apps" ] ||
     fail "the uninstall entry's InstallLocation is \"$(entry_value InstallLocation)\""
+moved="C:\\Leafcraft"
+moved_home="$WINEPREFIX/drive_c/Leafcraft"
+probe run "$win_installer /S /D=$moved" || fail "the install into $moved failed"
+wineserver --wait
+[ -f "$moved_home/leafcraft.exe" ] || fail "/D=$moved installed no program there"
+[ ! -e "$apps_home" ] || fail "an install into $moved left $(find "$apps_home" | head -n 5)"
 uninstallers="$(find "$WINEPREFIX/drive_c" -iname Uninstall.exe)"
-[ "$uninstallers" = "$apps_home/Uninstall.exe" ] || fail "the uninstallers left are: $uninstallers"
+[ "$uninstallers" = "$moved_home/Uninstall.exe" ] || fail "the uninstallers left are: $uninstallers"
 quiet="$(entry_value QuietUninstallString)"
 probe run "${quiet#REG_SZ }" || fail "the quiet uninstall command \"${quiet#REG_SZ }\" failed"
-wait_for 300 test ! -e "$apps_home" || fail "the quiet uninstall left $(find "$apps_home" | head -n 5)"
+wait_for 300 test ! -e "$moved_home" || fail "the quiet uninstall left $(find "$moved_home" | head -n 5)"
 wineserver --wait
 machine_keys >"$work/machine-keys-after"
 if ! diff "$work/machine-keys-before" "$work/machine-keys-after" >"$work/machine-keys-diff"; then
