@@ -110,6 +110,9 @@ wineserver --wait
 # What the machine holds before the first install, which the uninstaller must leave as it was.
 machine_keys() { grep "^\[Software" "$WINEPREFIX/system.reg" | sed "s/\] [0-9]*$/]/" | sort; }
 machine_keys >"$work/machine-keys-before"
+# The installers before this one also kept the install folder under the vendor's key, and left
+# that key behind: the first install over them takes it away.
+wine reg add "HKLM\\Software\\The Leafcraft authors\\Leafcraft" /ve /d "C:\\Program Files\\Leafcraft" /f >/dev/null
 
 wine "$win_installer" /S
 wineserver --wait
