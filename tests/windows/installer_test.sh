@@ -329,7 +329,7 @@ fi
 wineserver --wait
 machine_keys >"$work/machine-keys-after"
 if ! diff "$work/machine-keys-before" "$work/machine-keys-after" >"$work/machine-keys-diff"; then
-    fail "the uninstaller left keys in the registry:"
+    fail "uninstalled, the machine keeps keys it did not have before:"
     cat "$work/machine-keys-diff" >&2
 fi
 for page in index0.wml index5.wml; do
@@ -365,7 +365,7 @@ wait_for 300 test ! -e "$moved_home" || fail "the quiet uninstall left $(find "$
 wineserver --wait
 machine_keys >"$work/machine-keys-after"
 if ! diff "$work/machine-keys-before" "$work/machine-keys-after" >"$work/machine-keys-diff"; then
-    fail "the quiet uninstall left keys in the registry:"
+    fail "uninstalled quietly, the machine keeps keys it did not have before:"
     cat "$work/machine-keys-diff" >&2
 fi
 
