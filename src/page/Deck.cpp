@@ -22,12 +22,12 @@ constexpr std::string_view kAuthorClose = "\"/>";
 constexpr std::string_view kGenerator = "<meta name=\"generator\" content=\"Deckwright\"/>";
 constexpr std::string_view kHeadClose = "</head>";
 
-constexpr std::string_view kCardOpen = "<card id=\"card";
+constexpr std::string_view kCardOpen = "<card id=\"";
 constexpr std::string_view kCardTitle = "\" title=\"";
 constexpr std::string_view kCardOpenClose = "\">";
 constexpr std::string_view kTextOpen = "<p align=\"left\">";
-// What ends each line of a card's text.
-constexpr std::string_view kLineBreakAndEnd = "<br/>\r\n";
+// What ends each line of a card's text, where the element open there takes it.
+constexpr std::string_view kLineBreak = "<br/>";
 constexpr std::string_view kTextClose = "</p>";
 constexpr std::string_view kLinksOpen = "<p align=\"center\"><small><a href=\"";
 constexpr std::string_view kLinksMiddle = "\">0 &lt;-</a> 0 <a href=\"";
@@ -35,6 +35,9 @@ constexpr std::string_view kLinksClose = "\">-&gt; 0</a></small></p>";
 constexpr std::string_view kCardClose = "</card>";
 
 constexpr std::string_view kWmlClose = "</wml>";
+
+// The id of card `card` in its deck.
+Text CardId(int card) { return "card" + std::to_string(card); }
 
 void AppendHead(const PageInputs& page, Text& deck) {
     deck.append(kXmlDeclaration).append(kLineEnd);
@@ -48,13 +51,14 @@ void AppendHead(const PageInputs& page, Text& deck) {
     deck.append(kHeadClose);
 }
 
-void AppendCard(const PageInputs& page, int card, Text& deck) {
-    deck.append(kCardOpen).append(std::to_string(card));
+void AppendCard(const PageInputs& page, int card, DeckIds& ids, Text& deck) {
+    deck.append(kCardOpen).append(CardId(card));
     deck.append(kCardTitle);
     AppendCardTitle(page.Title, deck);
     deck.append(kCardOpenClose).append(kLineEnd);
     deck.append(kTextOpen);
-    AppendCardText(page.CardLines[static_cast<std::size_t>(card - 1)], kLineBreakAndEnd, deck);
+    AppendCardText(page.CardLines[static_cast<std::size_t>(card - 1)], kLineBreak, kLineEnd, ids,
+                   deck);
     // The targets are worked out only now: when one fails, the card's text is
     // already in the deck and its link line is not.
     const Text back = BackTarget(page, card);
@@ -74,7 +78,7 @@ std::size_t DeckSize(const PageInputs& page) {
     for (const auto& lines : page.CardLines) {
         size += 256 + page.Title.size() + 2 * page.BaseName.size();
         for (const Text& line : lines)
-            size += line.size() + kLineBreakAndEnd.size();
+            size += line.size() + kLineBreak.size() + kLineEnd.size();
     }
     return size;
 }
@@ -87,9 +91,13 @@ void ComposeDeck(const PageInputs& page, Text& deckText) {
         throw std::invalid_argument("a page has 2 or 3 cards, with one list of lines each");
     deckText.reserve(deckText.size() + DeckSize(page));
     AppendHead(page, deckText);
+    // The cards' own ids, which the markup typed in them may not take.
+    DeckIds ids;
+    for (int card = 1; card <= page.CardCount; ++card)
+        ids.Add(CardId(card));
     for (int card = 1; card <= page.CardCount; ++card) {
         deckText.append(kLineEnd);
-        AppendCard(page, card, deckText);
+        AppendCard(page, card, ids, deckText);
     }
     deckText.append(kLineEnd).append(kWmlClose);
 }

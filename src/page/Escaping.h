@@ -3,7 +3,9 @@
 #include "page/PageInputs.h"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace leafcraft {
@@ -49,28 +51,50 @@ void AppendCardTitle(std::string_view text, Text& out);
 // value in which every "&" is written "&amp;" and every "$" "$$".
 void AppendLinkTarget(std::string_view target, Text& out);
 
-// The text of one card: each line, then `lineBreak`. The reference and
-// variable rules hold in the text and in the attribute values of its tags.
-// Markup typed in a line is kept where it is well-formed there:
+// The ids of a deck's elements: the cards' own, and those of the markup typed
+// in the cards, so that no id stands twice.
+class DeckIds {
+public:
+    void Add(std::string id);
+    bool Holds(const std::string& id) const;
+
+private:
+    std::unordered_set<std::string> ids_;
+};
+
+// The text of one card: each line, then `lineBreak` where the element open at
+// the line's end takes a line break (the card's paragraph does, so does text
+// emphasis, "a", "td"...; "select", "table", "do" and their like do not), then
+// `lineEnd`. The reference and variable rules hold in the text and in the
+// attribute values of its tags. Markup typed in a line is kept where it is
+// well-formed there and leaves the card valid:
 // - a comment "<!-- ... -->" (no "--" inside, not ending in "-"), a processing
 //   instruction "<?target ...?>" (target not "xml" in any case) and a CDATA
 //   section "<![CDATA[ ... ]]>", each complete within its line and written as
 //   typed: WML reads no variable in a CDATA section.
-// - a start tag "<name attributes>", an end tag "</name>" and an
+// - a tag: a start tag "<name attributes>", an end tag "</name>" or an
 //   empty-element tag "<name attributes/>", each complete within its line,
 //   with ASCII names (a letter or "_", then letters, digits, ".", "-", "_"; no
 //   ":", which would ask for a namespace), attribute values in double or
 //   single quotes holding no "<", no attribute named twice and none named
-//   "xmlns", and the name of an element that WML 1.1 allows in a card's
-//   paragraph or inside one of those (IsCardElement); but only when the card's
-//   tags balance: every end tag closes the innermost element still open,
-//   across the card's lines, and none is left open at the end. When they do
-//   not, every tag of the card is written as text, so that what the user sees
-//   on the phone shows the markup that went wrong; the comments, processing
-//   instructions and CDATA sections stay.
+//   "xmlns". A tag of an element that WML 1.1 does not allow in a card
+//   (IsCardElement) is text. The tags of those it allows must balance: every
+//   end tag closes the innermost element still open, across the card's lines,
+//   and none is left open at the end; when they do not, every tag of the card
+//   is written as text, so that what the user sees on the phone shows the
+//   markup that went wrong, and the comments, processing instructions and
+//   CDATA sections stay. When they do, an element is markup where WML 1.1's
+//   document type allows it: its parent's content model takes it there, it
+//   has only attributes its list declares, with values of their declared kind
+//   (a name, a name token, one of a list) and all those it requires, an id
+//   the deck does not hold yet (`ids`, which then holds it), and content that
+//   its own model takes. Any other element is text, with all that stands
+//   inside it.
 // Every other "<" is written "&lt;", and ">" is written "&gt;" where it would
-// close "]]>" outside a CDATA section.
-void AppendCardText(const std::vector<Text>& lines, std::string_view lineBreak, Text& out);
+// close "]]>" outside a CDATA section. The card is read in time that grows with
+// the length of its text, whatever it holds.
+void AppendCardText(const std::vector<Text>& lines, std::string_view lineBreak,
+                    std::string_view lineEnd, DeckIds& ids, Text& out);
 
 // Whether WML 1.1 allows an element of this name in a card's paragraph, or
 // inside one of the elements it allows there: text emphasis, "br", "img",
