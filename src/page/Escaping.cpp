@@ -617,9 +617,9 @@ std::pair<char32_t, std::size_t> CharacterAt(std::string_view text, std::size_t 
     return {c, length};
 }
 
-// XML's NameStartChar and NameChar, without ":".
+// XML's NameStartChar and NameChar.
 bool IsXmlNameStart(char32_t c) {
-    return (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') ||
+    return c == ':' || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') ||
            (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
            (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) ||
            (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
@@ -632,16 +632,14 @@ bool IsXmlNameChar(char32_t c) {
            (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
-// Whether the text is one name (`name`: its first character may start one; an
-// id must be a name without ":", which a reader that knows namespaces asks of
-// it) or one name token (any name characters, ":" among them).
+// Whether the text is one XML name (`name`), or one name token: name
+// characters, whichever comes first.
 bool IsNameOrToken(std::string_view text, bool name) {
     if (text.empty())
         return false;
     for (std::size_t at = 0; at < text.size();) {
         const auto [c, length] = CharacterAt(text, at);
-        const bool fits =
-            (name && at == 0) ? IsXmlNameStart(c) : (IsXmlNameChar(c) || (!name && c == ':'));
+        const bool fits = name && at == 0 ? IsXmlNameStart(c) : IsXmlNameChar(c);
         if (length == 0 || !fits)
             return false;
         at += length;

@@ -10,7 +10,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace leafcraft {
 namespace {
@@ -157,18 +161,6 @@ Text InDeck(Field field, const Text& written) {
     return {};
 }
 
-// Whether the deck holds elements of the user's own, which the document type
-// the tests validate against does not declare.
-bool KeepsTypedElements(const Text& written) {
-    for (std::size_t at = written.find('<'); at != Text::npos; at = written.find('<', at + 1)) {
-        const char next = at + 1 < written.size() ? written[at + 1] : '\0';
-        if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '_' ||
-            next == '/')
-            return true;
-    }
-    return false;
-}
-
 TEST(ComposeDeck, EscapesWhatCanNeverBeMarkupAndKeepsWhatWasTypedAsMarkup) {
     // clang-format off
     const Hostile cases[] = {
@@ -300,9 +292,7 @@ TEST(ComposeDeck, EscapesWhatCanNeverBeMarkupAndKeepsWhatWasTypedAsMarkup) {
         EXPECT_EQ(test::XmlError(deck), std::nullopt) << deck;
         EXPECT_EQ(test::WmlWellFormednessError(deck), std::nullopt) << deck;
         EXPECT_EQ(GatewayCompileError(deck, page.CardCount), std::nullopt) << deck;
-        if (!KeepsTypedElements(c.written)) {
-            EXPECT_EQ(test::WmlValidityError(deck), std::nullopt) << deck;
-        }
+        EXPECT_EQ(test::WmlValidityError(deck), std::nullopt) << deck;
     }
 }
 
@@ -320,15 +310,310 @@ TEST(ComposeDeck, TagsBalanceAcrossTheLinesOfACardAndNotAcrossCards) {
     EXPECT_EQ(test::WmlWellFormednessError(deck), std::nullopt) << deck;
 }
 
+// The deck of the forecast page with `lines` as the second card's lines.
+Text DeckWithCard2(const std::vector<Text>& lines) {
+    PageInputs page = ForecastPage();
+    page.CardLines[1] = lines;
+    return ComposeDeck(page);
+}
+
+// Where the second card's text stands in that deck.
+std::string_view Card2Text(const Text& deck) {
+    const std::size_t card2 = deck.find("<card id=\"card2\"");
+    const std::size_t begin = deck.find("<p align=\"left\">", card2) + 16;
+    return std::string_view(deck).substr(begin, deck.find("</p>\r\n<p align=\"center\">", begin) - begin);
+}
+
+TEST(ComposeDeck, KeepsAsMarkupOnlyWhatLeavesTheCardValid) {
+    struct Case {
+        Text typed;
+        Text written;
+    };
+    // clang-format off
+    const Case cases[] = {
+        // Elements where the paragraph's or their parent's content model has no place for them.
+        {"<td>cell</td> <tr></tr> <option>o</option>", "&lt;td>cell&lt;/td> &lt;tr>&lt;/tr> &lt;option>o&lt;/option>"},
+        {"<go href=\"x.wml\"/> <prev/> <noop/> <refresh/>", "&lt;go href=\"x.wml\"/> &lt;prev/> &lt;noop/> &lt;refresh/>"},
+        {"<postfield name=\"a\" value=\"1\"/><setvar name=\"b\" value=\"2\"/><onevent type=\"x\"><noop/></onevent>",
+         "&lt;postfield name=\"a\" value=\"1\"/>&lt;setvar name=\"b\" value=\"2\"/>&lt;onevent type=\"x\">&lt;noop/>&lt;/onevent>"},
+        {"<optgroup><option>o</option></optgroup>", "&lt;optgroup>&lt;option>o&lt;/option>&lt;/optgroup>"},
+        // Inside a link only text, br and img; the rest of the card stays markup.
+        {"<a href=\"x\">1 <a href=\"y\">2</a> <b>3</b> <br/></a> <i>i</i>",
+         "<a href=\"x\">1 &lt;a href=\"y\">2&lt;/a> &lt;b>3&lt;/b> <br/></a> <i>i</i>"},
+        // Required attributes and content.
+        {"<img/> <img alt=\"a\"/> <img src=\"s\"/> <img alt=\"a\" src=\"s\"/>",
+         "&lt;img/> &lt;img alt=\"a\"/> &lt;img src=\"s\"/> <img alt=\"a\" src=\"s\"/>"},
+        {"<input/> <input name=\"n\"/> <a>x</a>", "&lt;input/> <input name=\"n\"/> &lt;a>x&lt;/a>"},
+        {"<do><noop/></do>", "&lt;do>&lt;noop/>&lt;/do>"},
+        {"<do type=\"accept\"></do> <do type=\"a\"><noop/><prev/></do>",
+         "&lt;do type=\"accept\">&lt;/do> &lt;do type=\"a\">&lt;noop/>&lt;prev/>&lt;/do>"},
+        {"<table><tr><td>x</td></tr></table>", "&lt;table>&lt;tr>&lt;td>x&lt;/td>&lt;/tr>&lt;/table>"},
+        {"<select></select> <select name=\"s\"/> <table columns=\"2\"></table>",
+         "&lt;select>&lt;/select> &lt;select name=\"s\"/> &lt;table columns=\"2\">&lt;/table>"},
+        // Text where only elements may stand undoes the element, and so its parent.
+        {"<select>pick <option>o</option></select>", "&lt;select>pick &lt;option>o&lt;/option>&lt;/select>"},
+        {"<table columns=\"1\"><tr>x<td>y</td></tr></table>",
+         "&lt;table columns=\"1\">&lt;tr>x&lt;td>y&lt;/td>&lt;/tr>&lt;/table>"},
+        {"<select> <!-- c --> <option>o &amp; p</option> </select>",
+         "<select> <!-- c --> <option>o &amp; p</option> </select>"},
+        {"<select><![CDATA[ ]]><option>o</option></select> <br> </br> <br></br>",
+         "&lt;select><![CDATA[ ]]>&lt;option>o&lt;/option>&lt;/select> &lt;br> &lt;/br> <br></br>"},
+        // Only declared attributes, with values of their kind.
+        {"<b onclick=\"x\">b</b> <a href=\"x\" target=\"_blank\">a</a> <i class=\"c\">i</i>",
+         "&lt;b onclick=\"x\">b&lt;/b> &lt;a href=\"x\" target=\"_blank\">a&lt;/a> <i class=\"c\">i</i>"},
+        {"<img alt=\"a\" src=\"s\" align=\"diagonal\"/> <img alt=\"a\" src=\"s\" align=\" top \"/>",
+         "&lt;img alt=\"a\" src=\"s\" align=\"diagonal\"/> <img alt=\"a\" src=\"s\" align=\" top \"/>"},
+        {"<input name=\"n\" type=\"number\"/> <input name=\"a b\"/> <input name=\"$(n)\"/> <input name=\"&#49;\" size=\"\"/>",
+         "&lt;input name=\"n\" type=\"number\"/> &lt;input name=\"a b\"/> &lt;input name=\"$(n)\"/> &lt;input name=\"&#49;\" size=\"\"/>"},
+        {"<input name=\"имя\" type=\"password\" maxlength=\" 8\"/> <table columns=\"&#49;\"><tr><td/></tr></table>",
+         "<input name=\"имя\" type=\"password\" maxlength=\" 8\"/> <table columns=\"&#49;\"><tr><td/></tr></table>"},
+        // Ids unique in the deck, the cards' own among them.
+        {"<a href=\"x\" id=\"card1\">a</a> <b id=\"card3\">b</b> <i id=\"k\">i</i> <u id=\" k\">u</u>",
+         "&lt;a href=\"x\" id=\"card1\">a&lt;/a> <b id=\"card3\">b</b> <i id=\"k\">i</i> &lt;u id=\" k\">u&lt;/u>"},
+        {"<b id=\"1x\">1</b> <b id=\"a:b\">2</b> <b id=\"\">3</b> <b id=\"x.y-z_\">4</b>",
+         "&lt;b id=\"1x\">1&lt;/b> <b id=\"a:b\">2</b> &lt;b id=\"\">3&lt;/b> <b id=\"x.y-z_\">4</b>"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const Text deck = DeckWithCard2({c.typed});
+        EXPECT_EQ(Card2Text(deck), c.written + "<br/>\r\n");
+        EXPECT_EQ(test::WmlValidityError(deck), std::nullopt) << deck;
+        EXPECT_EQ(GatewayCompileError(deck, 2), std::nullopt) << deck;
+    }
+}
+
+TEST(ComposeDeck, IdsStayUniqueAcrossTheCardsOfTheDeck) {
+    PageInputs page = ForecastPage();
+    page.CardCount = 3;
+    // Card 2's tags do not balance, so its id is no id, and card 3 may take it.
+    page.CardLines = {{"<b id=\"x\">1</b>"}, {"<i id=\"y\">2", "</u>"}, {"<u id=\"x\">3</u> <i id=\"y\">4</i>"}};
+    const Text deck = ComposeDeck(page);
+    EXPECT_NE(deck.find("<p align=\"left\"><b id=\"x\">1</b><br/>"), Text::npos) << deck;
+    EXPECT_NE(deck.find("<p align=\"left\">&lt;i id=\"y\">2<br/>\r\n&lt;/u><br/>"), Text::npos) << deck;
+    EXPECT_NE(deck.find("<p align=\"left\">&lt;u id=\"x\">3&lt;/u> <i id=\"y\">4</i><br/>"), Text::npos)
+        << deck;
+    EXPECT_EQ(test::WmlValidityError(deck), std::nullopt) << deck;
+}
+
+TEST(ComposeDeck, LinesInsideElementsThatTakeNoLineBreakEndWithoutOne) {
+    struct Case {
+        std::vector<Text> lines;
+        Text written;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {{"Pick:", "<select name=\"s\">", "<option value=\"1\">One", "or so</option>", "</select>", "done"},
+         "Pick:<br/>\r\n<select name=\"s\">\r\n<option value=\"1\">One\r\nor so</option>\r\n</select><br/>\r\ndone<br/>\r\n"},
+        {{"<table columns=\"1\">", "<tr>", "<td><b>a", "b</b></td></tr></table>"},
+         "<table columns=\"1\">\r\n<tr>\r\n<td><b>a<br/>\r\nb</b></td></tr></table><br/>\r\n"},
+        {{"<do type=\"accept\">", "<go href=\"x.wml\">", "<postfield name=\"a\" value=\"1\"/>", "</go>", "</do>"},
+         "<do type=\"accept\">\r\n<go href=\"x.wml\">\r\n<postfield name=\"a\" value=\"1\"/>\r\n</go>\r\n</do><br/>\r\n"},
+        {{"<fieldset><anchor>go", "<prev/></anchor>", "</fieldset>"},
+         "<fieldset><anchor>go<br/>\r\n<prev/></anchor><br/>\r\n</fieldset><br/>\r\n"},
+        // A select that turns out to be text takes its line breaks as text does.
+        {{"<select name=\"s\">", "<option>1</option>", "x</select>"},
+         "&lt;select name=\"s\"><br/>\r\n&lt;option>1&lt;/option><br/>\r\nx&lt;/select><br/>\r\n"},
+        // Nothing at all may stand inside an EMPTY element, not even a line end.
+        {{"<br>", "</br>"}, "&lt;br><br/>\r\n&lt;/br><br/>\r\n"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        const Text deck = DeckWithCard2(c.lines);
+        EXPECT_EQ(Card2Text(deck), c.written);
+        EXPECT_EQ(test::WmlValidityError(deck), std::nullopt) << deck;
+        EXPECT_EQ(GatewayCompileError(deck, 2), std::nullopt) << deck;
+    }
+}
+
+// Markup made from the declarations of WML 1.1's document type as libxml2 reads
+// them, to judge the deck's rules against the document type itself.
+class Declared {
+public:
+    Declared() {
+        for (const test::DeclaredElement& element : test::WmlDeclarations())
+            elements_[element.name] = &element;
+        // Where each element can stand below a card's paragraph: the first
+        // parent found, going down from the paragraph.
+        std::vector<std::string> queue = {"p"};
+        for (std::size_t at = 0; at < queue.size(); ++at) {
+            for (const std::string& child : elements_.at(queue[at])->children) {
+                if (child != "p" && !parent_.count(child)) {
+                    parent_[child] = queue[at];
+                    queue.push_back(child);
+                }
+            }
+        }
+    }
+
+    const std::map<std::string, const test::DeclaredElement*>& Elements() const {
+        return elements_;
+    }
+    bool Reachable(const std::string& name) const { return parent_.count(name) > 0; }
+
+    // The start tag of `name` with every attribute it requires, `changed` set
+    // to `value` (or left out when `value` is empty) and `extra` added.
+    std::string StartTag(const std::string& name, const std::string& changed = {},
+                         const std::optional<std::string>& value = {}, const std::string& extra = {}) {
+        std::string tag = "<" + name;
+        bool set = false;
+        for (const test::DeclaredAttribute& attribute : elements_.at(name)->attributes) {
+            if (attribute.name == changed) {
+                set = true;
+                if (value)
+                    tag += " " + changed + "=\"" + *value + "\"";
+            } else if (attribute.required) {
+                tag += " " + attribute.name + "=\"" + ValueOf(attribute) + "\"";
+            }
+        }
+        if (!set && value)
+            tag += " " + changed + "=\"" + *value + "\"";
+        return tag + extra;
+    }
+
+    // The element with what it requires and no more, or none within `depth`.
+    std::optional<std::string> Least(const std::string& name, int depth = 6) {
+        for (int limit = 1; limit <= depth; ++limit)
+            if (auto least = LeastWithin(name, limit))
+                return least;
+        return std::nullopt;
+    }
+
+    // The markup that holds `inner` where the element `name` can stand below
+    // the paragraph: its ancestors' tags around it.
+    std::string InPlace(const std::string& name, const std::string& inner) {
+        std::string markup = inner;
+        for (std::string at = parent_.at(name); at != "p"; at = parent_.at(at))
+            markup = StartTag(at) + ">" + markup + "</" + at + ">";
+        return markup;
+    }
+
+private:
+    std::string ValueOf(const test::DeclaredAttribute& attribute) {
+        switch (attribute.type) {
+        case test::DeclaredAttribute::Type::Id:
+            return "i" + std::to_string(++ids_);
+        case test::DeclaredAttribute::Type::Nmtoken:
+            return "1";
+        case test::DeclaredAttribute::Type::Enumeration:
+            return attribute.values.front();
+        default:
+            return "x";
+        }
+    }
+
+    std::optional<std::string> LeastWithin(const std::string& name, int limit) {
+        if (limit == 0)
+            return std::nullopt;
+        if (!elements_.at(name)->needsChild)
+            return StartTag(name) + "/>";
+        for (const std::string& child : elements_.at(name)->children)
+            if (auto inner = LeastWithin(child, limit - 1))
+                return StartTag(name) + ">" + *inner + "</" + name + ">";
+        return std::nullopt;
+    }
+
+    std::map<std::string, const test::DeclaredElement*> elements_;
+    std::map<std::string, std::string> parent_;
+    int ids_ = 0;
+};
+
+// Counts how often a typed line was kept whole and how often written as text.
+struct Verdicts {
+    int kept = 0;
+    int text = 0;
+};
+
+// A card line whose markup leaves the card valid is kept byte for byte;
+// any other is written so that the deck is valid all the same.
+void ExpectKeptExactlyWhereValid(const std::string& line, Verdicts& verdicts) {
+    SCOPED_TRACE(line);
+    const Text deck = DeckWithCard2({line, "Sunday: fog"});
+    Text typed = ComposeDeck(ForecastPage());
+    typed.replace(typed.find("Friday: snow"), 12, line);
+    if (!test::WmlValidityError(typed)) {
+        ++verdicts.kept;
+        EXPECT_EQ(deck, typed);
+    } else {
+        ++verdicts.text;
+        EXPECT_NE(deck, typed);
+        EXPECT_EQ(test::WmlValidityError(deck), std::nullopt) << deck;
+    }
+}
+
+TEST(ComposeDeck, KeepsEachElementWhereTheDocumentTypeTakesIt) {
+    Declared declared;
+    Verdicts verdicts;
+    for (const auto& [parent, parentDeclared] : declared.Elements()) {
+        if (!declared.Reachable(parent))
+            continue;
+        const auto inParent = [&](const std::string& inner) {
+            return declared.InPlace(parent, declared.StartTag(parent) + ">" + inner + "</" +
+                                                parent + ">");
+        };
+        ExpectKeptExactlyWhereValid(inParent(""), verdicts);
+        ExpectKeptExactlyWhereValid(inParent("text"), verdicts);
+        ExpectKeptExactlyWhereValid(inParent(" "), verdicts);
+        for (const auto& [child, childDeclared] : declared.Elements()) {
+            const std::optional<std::string> least = declared.Least(child);
+            ASSERT_TRUE(least.has_value()) << child;
+            ExpectKeptExactlyWhereValid(inParent(*least), verdicts);
+            ExpectKeptExactlyWhereValid(inParent(*least + " " + *least), verdicts);
+        }
+    }
+    // Both verdicts came up often: the markup made above is valid where it should be.
+    EXPECT_GT(verdicts.kept, 100);
+    EXPECT_GT(verdicts.text, 100);
+}
+
+TEST(ComposeDeck, KeepsEachAttributeWithAValueOfItsDeclaredKind) {
+    Declared declared;
+    Verdicts verdicts;
+    const std::string values[] = {"x",      "",     "1",    " 1 ",   "a b",    "-1.5", "true",
+                                  "false",  "top",  "left", "text",  "get",    "wrap", "card1",
+                                  "_i",     "i:j",  "$(v)", "&#49;", "&amp;",  "Ж",    "1\t2"};
+    for (const auto& [name, element] : declared.Elements()) {
+        if (!declared.Reachable(name))
+            continue;
+        const std::optional<std::string> least = declared.Least(name);
+        ASSERT_TRUE(least.has_value()) << name;
+        // The rest of the element as its least form has it, after the start tag's name and attributes.
+        const std::string rest = least->substr(declared.StartTag(name).size());
+        const auto with = [&](const std::string& attribute, const std::optional<std::string>& value,
+                              const std::string& extra = {}) {
+            return declared.InPlace(name, declared.StartTag(name, attribute, value, extra) + rest);
+        };
+        ExpectKeptExactlyWhereValid(with("", std::nullopt, " onclick=\"x\""), verdicts);
+        for (const test::DeclaredAttribute& attribute : element->attributes) {
+            // A prefixed name ("xml:lang") is never markup here: it would ask
+            // a reader for a namespace.
+            if (attribute.name.find(':') != std::string::npos)
+                continue;
+            if (attribute.required)
+                ExpectKeptExactlyWhereValid(with(attribute.name, std::nullopt), verdicts);
+            for (const std::string& value : values)
+                ExpectKeptExactlyWhereValid(with(attribute.name, value), verdicts);
+        }
+    }
+    EXPECT_GT(verdicts.kept, 100);
+    EXPECT_GT(verdicts.text, 100);
+}
+
 TEST(ComposeDeck, TheDocumentTypeOfTheTestsRefusesWhatWmlRefuses) {
     // The validity check must be able to fail: an element WML does not have,
-    // an entity it does not define, a card without its required link target.
+    // an entity it does not define, a link without its required target, a
+    // value outside its list, an element where WML has no place for it, one
+    // without its required attribute, an id the deck holds already.
     Text deck = Fixture("forecast-page5.wml");
     EXPECT_EQ(test::WmlValidityError(deck), std::nullopt);
     for (const auto& [from, to] : {std::pair<Text, Text>{"Monday", "<blink>Monday</blink>"},
                                    {"Monday", "&copy;Monday"},
                                    {"<a href=\"#card1\">", "<a>"},
-                                   {"<p align=\"left\">", "<p align=\"justify\">"}}) {
+                                   {"<p align=\"left\">", "<p align=\"justify\">"},
+                                   {"Monday", "<td>Monday</td>"},
+                                   {"Monday", "<img src=\"x\"/>Monday"},
+                                   {"Monday", "<b id=\"card2\">Monday</b>"}}) {
         SCOPED_TRACE(to);
         Text broken = deck;
         broken.replace(broken.find(from), from.size(), to);
