@@ -3,6 +3,7 @@
 #include "page/Deck.h"
 #include "ui/widgets/CardLines.h"
 #include "ui/widgets/CardMemo.h"
+#include "support/XmlCheck.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -118,6 +119,32 @@ TEST_F(CardText, AWrapNeverFallsInsideATagAndOtherLinesStayAsShown) {
         ++links;
     EXPECT_EQ(links, 8u) << deck;
     EXPECT_EQ(deck.find("&lt;a"), Text::npos) << deck;
+}
+
+TEST_F(CardText, ASelectThatTheBoxWrapsStaysASelectWithoutLineBreaksInside) {
+    QString select = "Pick: <select name=\"day\">";
+    for (const char* day : {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"})
+        select += QString("<option value=\"%1\">%1</option> ").arg(day);
+    select += "</select> done";
+    TypeText(select);
+    ASSERT_EQ(window->memText1->toPlainText(), select);
+    const QStringList lines = CardLineList(*window->memText1);
+    ASSERT_GT(lines.size(), 2); // the box wrapped it, inside the select too
+    EXPECT_EQ(lines.join(QString()), select);
+
+    // Saved, the select is markup, and a line break stands only where text may.
+    const Text deck = ComposeDeck(GatherPageInputs(*window));
+    EXPECT_EQ(test::XmlError(deck), std::nullopt) << deck;
+    const std::size_t open = deck.find("<select name=\"day\">");
+    const std::size_t close = deck.find("</select>");
+    ASSERT_NE(open, Text::npos) << deck;
+    ASSERT_NE(close, Text::npos) << deck;
+    const Text inside = deck.substr(open, close - open);
+    EXPECT_EQ(inside.find("<br/>"), Text::npos) << deck;
+    EXPECT_NE(inside.find("\r\n"), Text::npos) << deck;
+    // No typed markup was written as text: the first "&lt;" is a link label's.
+    EXPECT_EQ(deck.find("&lt;"), deck.find("&lt;-</a>")) << deck;
+    EXPECT_NE(deck.find("</select> done<br/>\r\n</p>"), Text::npos) << deck;
 }
 
 TEST_F(CardText, EnterStartsANewLineAndTabLeavesTheBox) {
