@@ -1,11 +1,12 @@
 // Composing a deck from any inputs never crashes, and fails only for a page
 // index text that is not an integer. Whatever the texts hold, as long as they
 // are valid UTF-8 (the page file refuses any other), the deck is well-formed
-// XML to two real parsers, has its cards, texts and links where they belong,
-// and each link, decoded, names the file and card the inputs give. Where the
-// user typed no markup of their own, the deck is valid against the document
-// type of the tests and every text reads back as typed, "$$" as "$". The
-// elements typed in a card are only those WML allows there.
+// XML to two real parsers and valid against the whole WML 1.1 document type,
+// has its cards, texts and links where they belong, and each link, decoded,
+// names the file and card the inputs give. Where the user typed no markup of
+// their own, every text reads back as typed, "$$" as "$". Where the markup
+// typed in the cards would leave the deck valid as it was typed, it is written
+// exactly so.
 #include "FuzzCheck.h"
 
 #include "page/Deck.h"
@@ -117,6 +118,36 @@ const char* const kPieces[] = {
     "<![CDATA[$5",
     "<anchor><prev/>",
     "</anchor>", // markup WML has no place for in a card, and some it has
+    "<select name=\"s\">",
+    "</select>",
+    "<option>",
+    "</option>",
+    "<optgroup>",
+    "</optgroup>",
+    "<table columns=\"1\">",
+    "</table>",
+    "<tr>",
+    "</tr>",
+    "<td>",
+    "</td>",
+    "<do type=\"accept\">",
+    "</do>",
+    "<noop/>",
+    "<go href=\"x\">",
+    "</go>",
+    "<onevent type=\"onpick\">",
+    "</onevent>",
+    "<img alt=\"a\" src=\"i\"/>",
+    "<img/>",
+    "<input name=\"n\"/>",
+    "<fieldset>",
+    "</fieldset>",
+    "<b id=\"x\">",
+    "<i id=\"card1\">",
+    " id=\"y\"",
+    " align=\"top\"",
+    " onclick=\"x\"",
+    " ", // elements, attributes and ids the document type weighs
 };
 constexpr std::size_t kPieceCount = sizeof kPieces / sizeof kPieces[0];
 
@@ -276,12 +307,6 @@ std::optional<Target> Decoded(const QString& href) {
     return target;
 }
 
-// The elements WML 1.1 allows in a card's paragraph, and inside those.
-const QStringList kCardElements = {
-    "em", "strong", "b",      "i",      "u",        "big",     "small",     "br",       "img",
-    "a",  "anchor", "go",     "prev",   "noop",     "refresh", "postfield", "setvar",   "table",
-    "tr", "td",     "select", "option", "optgroup", "onevent", "input",     "fieldset", "do"};
-
 // What a reader finds in the deck's own elements: the author's meta element,
 // the cards, each card's text paragraph and the links of its link line. The
 // elements typed in a card stand deeper and are read only as text.
@@ -289,7 +314,6 @@ struct ReadDeck {
     QString author;
     QStringList cardIds, titles;
     QStringList texts;              // each card's text, a \x01 standing for each <br/>
-    QStringList typedElements;      // the elements in the cards' texts, as named there
     std::vector<QStringList> links; // each card's link line
 };
 
@@ -320,8 +344,6 @@ ReadDeck Read(const std::string& deck) {
             }
             if (depth == 4 && name == u"br" && inText)
                 read.texts.last() += u'\x01';
-            if (depth >= 4 && inText)
-                read.typedElements << reader.qualifiedName().toString();
             if (depth == 5 && name == u"a" && inLinks)
                 read.links.back() << attributes.value(QLatin1String("href")).toString();
         } else if (reader.isEndElement()) {
@@ -336,6 +358,21 @@ ReadDeck Read(const std::string& deck) {
 }
 
 std::string Shown(const QString& text) { return fuzz::Shown(text.toStdString()); }
+
+// The deck with each card's text as typed: every line as it is, then "<br/>".
+std::string DeckAsTyped(std::string deck, const PageInputs& page) {
+    std::size_t at = 0;
+    for (const auto& lines : page.CardLines) {
+        const std::size_t begin = deck.find("<p align=\"left\">", at) + 16;
+        const std::size_t end = deck.find("</p>\r\n<p align=\"center\">", begin);
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "<br/>\r\n";
+        deck.replace(begin, end - begin, text);
+        at = begin + text.size();
+    }
+    return deck;
+}
 
 // Checks that `read`, as WML shows it, is `typed` as typed.
 void CheckReadsBack(const QString& read, const QString& typed, const char* property,
@@ -405,11 +442,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<std::string> libxmlError = test::WmlWellFormednessError(deck);
     fuzz::Check(!libxmlError.has_value(), "the deck is well-formed XML to libxml2",
                 [&] { return *libxmlError + shownDeck; });
+    const std::optional<std::string> invalid = test::WmlValidityError(deck);
+    fuzz::Check(!invalid.has_value(), "the deck is valid WML 1.1",
+                [&] { return *invalid + shownDeck; });
     const ReadDeck read = Read(deck);
-    for (const QString& element : read.typedElements)
-        fuzz::Check(kCardElements.contains(element),
-                    "a card's text holds only elements WML allows there",
-                    [&] { return Shown(element) + shownDeck; });
     fuzz::Check(read.cardIds.size() == page.CardCount && read.texts.size() == page.CardCount &&
                     read.links.size() == static_cast<std::size_t>(page.CardCount),
                 "the deck has each card with its text and link line", shownDeck);
@@ -456,10 +492,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             text += u'\n';
         CheckReadsBack(read.texts[at], text, "a card's text reads back as its lines", shownDeck);
     }
-    if (std::none_of(texts.begin(), texts.end(), test::HoldsMarkup)) {
-        const std::optional<std::string> invalid = test::WmlValidityError(deck);
-        fuzz::Check(!invalid.has_value(), "a deck without typed markup is valid WML 1.1",
-                    [&] { return *invalid + shownDeck; });
+
+    // Where the cards' markup, as typed, would leave the deck valid. Only
+    // tags and text: references, variables, comments, processing
+    // instructions and prefixed names have rules of their own.
+    const auto tagsAndText = [](const std::string& line) {
+        return IsFieldText(line) &&
+               std::none_of(line.begin(), line.end(), [](char c) { return c == '&' || c == '$'; }) &&
+               line.find("<!") == std::string::npos && line.find("<?") == std::string::npos &&
+               line.find(':') == std::string::npos;
+    };
+    if (std::all_of(page.CardLines.begin(), page.CardLines.end(), [&](const auto& lines) {
+            return std::all_of(lines.begin(), lines.end(), tagsAndText);
+        })) {
+        const std::string typed = DeckAsTyped(deck, page);
+        if (!test::WmlValidityError(typed))
+            fuzz::Check(deck == typed, "markup that leaves the deck valid is written as typed",
+                        [&] { return fuzz::Shown(typed) + shownDeck; });
     }
     return 0;
 }
