@@ -8,13 +8,19 @@
 //                  rename, as WritePageFile does. The deck is written as the
 //                  window's Save writes it (its texts written by Qt's UTF-8
 //                  encoder, not checked again) and, apart, checked as any
-//                  other deck is.
+//                  other deck is;
+//   ComposeDeck and WholePieces of card texts that are hard to read, each of
+//   64 KB, 256 KB and 1 MB: in linear time the time per byte stays the same
+//   (x_growth, the time over that of the size a quarter as big, stays near 4),
+//   and extra_per_text_byte is the memory they take beyond the text itself
+//   and what they give back, at its peak, per byte of text.
 // The files go into a fresh directory under TMPDIR (or /tmp): TMPDIR=/dev/shm
 // puts them on a tmpfs, where the syncs cost nothing and what is left over the
 // floor is the save's own work.
 #include "BenchDirectory.h"
 
 #include "page/Deck.h"
+#include "page/Escaping.h"
 #include "save/PageFile.h"
 
 #include <QByteArray>
@@ -24,16 +30,64 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+// The heap in use and its peak, counted by the global allocation functions
+// below: each block carries its size in front of it.
+namespace heap {
+std::atomic<std::size_t> inUse{0};
+std::atomic<std::size_t> peak{0};
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+void* Allocate(std::size_t size) {
+    auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
+    if (block == nullptr)
+        return nullptr;
+    *reinterpret_cast<std::size_t*>(block) = size;
+    const std::size_t now = inUse.fetch_add(size, std::memory_order_relaxed) + size;
+    std::size_t high = peak.load(std::memory_order_relaxed);
+    while (now > high && !peak.compare_exchange_weak(high, now, std::memory_order_relaxed)) {
+    }
+    return block + kHeader;
+}
+
+void Release(void* pointer) {
+    if (pointer == nullptr)
+        return;
+    auto* block = static_cast<unsigned char*>(pointer) - kHeader;
+    inUse.fetch_sub(*reinterpret_cast<std::size_t*>(block), std::memory_order_relaxed);
+    std::free(block);
+}
+} // namespace heap
+
+void* operator new(std::size_t size) {
+    if (void* pointer = heap::Allocate(size))
+        return pointer;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return heap::Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return heap::Allocate(size);
+}
+void operator delete(void* pointer) noexcept { heap::Release(pointer); }
+void operator delete[](void* pointer) noexcept { heap::Release(pointer); }
+void operator delete(void* pointer, std::size_t) noexcept { heap::Release(pointer); }
+void operator delete[](void* pointer, std::size_t) noexcept { heap::Release(pointer); }
 
 namespace {
 
@@ -220,5 +274,137 @@ BENCHMARK_CAPTURE(BM_WritePageFileOverFloors, Checked, DeckBytes::Unchecked)
     ->Apply(PageSizes)
     ->UseManualTime()
     ->MinTime(2);
+
+// Card texts that are hard to read, each as the user could type it.
+enum Hard {
+    kUnclosedInstructions = 0, // "<?pi " again and again in one line
+    kUnclosedCdata = 1,        // "<![CDATA[" again and again in one line
+    kManyAttributes = 2,       // one tag of a card element with ever more attributes
+    kMarkupHeavy = 3,          // lines of tags, references and variables, kept as markup
+};
+
+std::vector<std::string> HardLines(Hard hard, std::size_t bytes) {
+    std::vector<std::string> lines(1);
+    std::string& line = lines.front();
+    switch (hard) {
+    case kUnclosedInstructions:
+        while (line.size() < bytes)
+            line += "<?pi ";
+        break;
+    case kUnclosedCdata:
+        while (line.size() < bytes)
+            line += "<![CDATA[ ";
+        break;
+    case kManyAttributes:
+        line = "<b";
+        for (std::size_t i = 0; line.size() < bytes; ++i)
+            line += " a" + std::to_string(i) + "='1'";
+        line += ">x</b>";
+        break;
+    case kMarkupHeavy: {
+        const std::string text = "<b>Sale</b> <a href=\"x.wml\">on</a> &amp; $(v) <i>now</i><br/>";
+        lines.clear();
+        for (std::size_t size = 0; size < bytes; size += text.size())
+            lines.push_back(text);
+        break;
+    }
+    }
+    return lines;
+}
+
+std::size_t TextBytes(const std::vector<std::string>& lines) {
+    std::size_t bytes = 0;
+    for (const std::string& line : lines)
+        bytes += line.size();
+    return bytes;
+}
+
+// The median time of `run` over some rounds.
+template <typename Run> double MedianSeconds(Run run) {
+    std::vector<double> times;
+    for (int round = 0; round < 5; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        times.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+}
+
+// The peak of the heap that `run` takes, beyond what it held before and the
+// `kept` bytes of what it gives back.
+template <typename Run> double ExtraBytes(Run run) {
+    const std::size_t before = heap::inUse.load();
+    heap::peak.store(before);
+    const std::size_t kept = run();
+    return static_cast<double>(heap::peak.load() - before) - static_cast<double>(kept);
+}
+
+void HardSizes(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"text", "bytes"});
+    for (const int hard : {kUnclosedInstructions, kUnclosedCdata, kManyAttributes, kMarkupHeavy})
+        for (const std::int64_t bytes : {64 << 10, 256 << 10, 1 << 20})
+            bench->Args({hard, bytes});
+}
+
+PageInputs HardPage(Hard hard, std::size_t bytes) {
+    PageInputs page = PageOf(0);
+    page.CardCount = 2;
+    page.CardLines = {HardLines(hard, bytes), {}};
+    return page;
+}
+
+void BM_ComposeHardText(benchmark::State& state) {
+    const auto hard = static_cast<Hard>(state.range(0));
+    const auto bytes = static_cast<std::size_t>(state.range(1));
+    const PageInputs page = HardPage(hard, bytes);
+    const PageInputs quarter = HardPage(hard, bytes / 4);
+    for (auto _ : state) {
+        std::string deck = ComposeDeck(page);
+        benchmark::DoNotOptimize(deck.data());
+    }
+    const double text = static_cast<double>(TextBytes(page.CardLines[0]));
+    state.counters["x_growth"] =
+        MedianSeconds([&] { benchmark::DoNotOptimize(ComposeDeck(page).data()); }) /
+        MedianSeconds([&] { benchmark::DoNotOptimize(ComposeDeck(quarter).data()); });
+    state.counters["extra_per_text_byte"] = ExtraBytes([&] {
+                                                const std::string deck = ComposeDeck(page);
+                                                return deck.capacity() + 1;
+                                            }) /
+                                            text;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text));
+}
+BENCHMARK(BM_ComposeHardText)->Apply(HardSizes)->Unit(benchmark::kMillisecond);
+
+// The card box asks where a wrap may not fall in each paragraph it wraps.
+void BM_WholePiecesOfHardText(benchmark::State& state) {
+    const auto hard = static_cast<Hard>(state.range(0));
+    const auto bytes = static_cast<std::size_t>(state.range(1));
+    std::string paragraph;
+    for (const std::string& line : HardLines(hard, bytes))
+        paragraph += line;
+    std::string quarter;
+    for (const std::string& line : HardLines(hard, bytes / 4))
+        quarter += line;
+    for (auto _ : state) {
+        std::vector<WholePiece> pieces = WholePieces(paragraph);
+        benchmark::DoNotOptimize(pieces.data());
+    }
+    state.counters["x_growth"] =
+        MedianSeconds([&] { benchmark::DoNotOptimize(WholePieces(paragraph).data()); }) /
+        MedianSeconds([&] { benchmark::DoNotOptimize(WholePieces(quarter).data()); });
+    state.counters["extra_per_text_byte"] = ExtraBytes([&] {
+                                                const std::vector<WholePiece> pieces =
+                                                    WholePieces(paragraph);
+                                                return pieces.capacity() * sizeof(WholePiece);
+                                            }) /
+                                            static_cast<double>(paragraph.size());
+    state.counters["pieces_bytes_per_text_byte"] =
+        static_cast<double>(WholePieces(paragraph).size() * sizeof(WholePiece)) /
+        static_cast<double>(paragraph.size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * paragraph.size()));
+}
+BENCHMARK(BM_WholePiecesOfHardText)->Apply(HardSizes)->Unit(benchmark::kMillisecond);
 
 } // namespace

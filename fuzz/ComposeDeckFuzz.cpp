@@ -498,7 +498,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // instructions and prefixed names have rules of their own.
     const auto tagsAndText = [](const std::string& line) {
         return IsFieldText(line) &&
-               std::none_of(line.begin(), line.end(), [](char c) { return c == '&' || c == '$'; }) &&
+               std::none_of(line.begin(), line.end(),
+                            [](char c) { return c == '&' || c == '$'; }) &&
                line.find("<!") == std::string::npos && line.find("<?") == std::string::npos &&
                line.find(':') == std::string::npos;
     };

@@ -217,26 +217,31 @@ bool IsTag(Kind kind) {
 }
 
 // The names of one tag's attributes so far, to find one named twice: a few
-// compared in turn, more in a hash table of their places in the text, so that
+// compared in turn, more in a hash table of their places in the tag, so that
 // a tag of many attributes costs time in proportion to its length.
 class AttributeNames {
 public:
-    explicit AttributeNames(std::string_view text) : text_(text) {}
+    AttributeNames(std::string_view text, std::size_t tag) : text_(text), tag_(tag) {}
 
-    // Adds the name of `length` bytes at `at`; false when the tag has it already.
+    // Adds the name of `length` bytes at `at`; false when the tag has it
+    // already, or when it stands more than 4 GiB into the tag, which is then
+    // no tag.
     bool Add(std::size_t at, std::size_t length) {
+        if (at - tag_ >= kEmpty)
+            return false;
+        const auto place = static_cast<std::uint32_t>(at - tag_);
         const std::string_view name = text_.substr(at, length);
         if (table_.empty()) {
             for (std::size_t i = 0; i < count_; ++i)
                 if (Name(few_[i]) == name)
                     return false;
             if (count_ < kFew) {
-                few_[count_++] = at;
+                few_[count_++] = place;
                 return true;
             }
             Grow();
         }
-        if (!Insert(at))
+        if (!Insert(place))
             return false;
         if (++count_ * 2 > table_.size())
             Grow();
@@ -245,9 +250,11 @@ public:
 
 private:
     static constexpr std::size_t kFew = 8;
-    static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
+    static constexpr std::uint32_t kEmpty = UINT32_MAX;
 
-    std::string_view Name(std::size_t at) const { return text_.substr(at, NameLength(text_, at)); }
+    std::string_view Name(std::uint32_t place) const {
+        return text_.substr(tag_ + place, NameLength(text_, tag_ + place));
+    }
 
     static std::size_t Hash(std::string_view name) {
         std::size_t hash = 1469598103934665603u;
@@ -256,12 +263,12 @@ private:
         return hash;
     }
 
-    bool Insert(std::size_t at) {
-        const std::string_view name = Name(at);
+    bool Insert(std::uint32_t place) {
+        const std::string_view name = Name(place);
         const std::size_t mask = table_.size() - 1;
         for (std::size_t slot = Hash(name) & mask;; slot = (slot + 1) & mask) {
             if (table_[slot] == kEmpty) {
-                table_[slot] = at;
+                table_[slot] = place;
                 return true;
             }
             if (Name(table_[slot]) == name)
@@ -270,19 +277,22 @@ private:
     }
 
     void Grow() {
-        std::vector<std::size_t> old(std::max<std::size_t>(4 * kFew, 2 * table_.size()), kEmpty);
+        std::vector<std::uint32_t> old(std::max<std::size_t>(4 * kFew, 2 * table_.size()), kEmpty);
         old.swap(table_);
-        for (std::size_t i = 0; i < count_ && old.empty(); ++i)
-            Insert(few_[i]);
-        for (const std::size_t at : old)
-            if (at != kEmpty)
-                Insert(at);
+        if (old.empty()) {
+            for (std::size_t i = 0; i < count_; ++i)
+                Insert(few_[i]);
+        }
+        for (const std::uint32_t place : old)
+            if (place != kEmpty)
+                Insert(place);
     }
 
     std::string_view text_;
-    std::size_t few_[kFew] = {};
+    std::size_t tag_; // where the tag begins in the text
+    std::uint32_t few_[kFew] = {};
     std::size_t count_ = 0;
-    std::vector<std::size_t> table_;
+    std::vector<std::uint32_t> table_;
 };
 
 // Reads a text piece by piece. Each search for the end of a piece (a comment's
@@ -386,7 +396,7 @@ private:
         end = SkipSpace(text_, end + nameLength);
         if (endTag)
             return At(text_, end) == '>' ? Token{Kind::EndTag, at, end + 1 - at, element} : none;
-        AttributeNames attributes(text_);
+        AttributeNames attributes(text_, at);
         for (bool spaced = end > at + 1 + nameLength;; spaced = true) {
             if (At(text_, end) == '>')
                 return {Kind::StartTag, at, end + 1 - at, element};
@@ -446,8 +456,7 @@ private:
     Token TokenAt(std::size_t at) {
         switch (text_[at]) {
         case '&': {
-            const std::size_t reference =
-                reading_ == Reading::Uri ? 0 : ReferenceLength(text_, at);
+            const std::size_t reference = reading_ == Reading::Uri ? 0 : ReferenceLength(text_, at);
             return reference > 0 ? Token{Kind::Reference, at, reference}
                                  : Token{Kind::Ampersand, at};
         }
@@ -598,10 +607,11 @@ std::string NormalizedValue(std::string_view value) {
 // bytes that are no character.
 std::pair<char32_t, std::size_t> CharacterAt(std::string_view text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2
-                               : lead >= 0xE0 && lead < 0xF0                 ? 3
-                               : lead >= 0xF0 && lead < 0xF5                 ? 4
-                                                                             : 0;
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
     if (length == 0 || at + length > text.size())
         return {0, 0};
     char32_t c = length == 1 ? lead : lead & (0xFF >> (length + 1));
@@ -780,7 +790,9 @@ private:
         bool fails; // its content has broken its model
     };
 
-    wml::ContentState& ParentState() { return open_.empty() ? paragraphState_ : open_.back().state; }
+    wml::ContentState& ParentState() {
+        return open_.empty() ? paragraphState_ : open_.back().state;
+    }
 
     void Hold(Content content) {
         if (textDepth_ > 0 || open_.empty())
@@ -888,7 +900,7 @@ void AppendCardText(const std::vector<Text>& lines, std::string_view lineBreak,
     }
     const bool balanced = plan.Finish();
     std::size_t ordinal = 0;
-    std::size_t textDepth = 0; // of the elements open inside one written as text
+    std::size_t textDepth = 0;                 // of the elements open inside one written as text
     std::vector<const wml::ElementRule*> open; // the elements open as markup
     for (const Text& line : lines) {
         Scanner scanner(line, Reading::CardLine);

@@ -16,18 +16,18 @@ namespace {
 // is (true|false). Every element also declares "xml:lang" (NMTOKEN), left out
 // here: a typed tag with a prefixed attribute name is never markup.
 
-constexpr std::string_view kFlow[] = {"em", "strong", "b",      "i", "u", "big",
-                                      "small", "br",   "img",    "anchor", "a", "table"};
-constexpr std::string_view kFieldsAndDo[] = {
-    "em",  "strong", "b", "i",     "u",     "big",    "small",    "br",
-    "img", "anchor", "a", "table", "input", "select", "fieldset", "do"};
+constexpr std::string_view kFlow[] = {"em",    "strong", "b",   "i",      "u", "big",
+                                      "small", "br",     "img", "anchor", "a", "table"};
+constexpr std::string_view kFieldsAndDo[] = {"em",    "strong", "b",        "i",      "u", "big",
+                                             "small", "br",     "img",      "anchor", "a", "table",
+                                             "input", "select", "fieldset", "do"};
 constexpr std::string_view kTask[] = {"go", "prev", "noop", "refresh"};
 constexpr std::string_view kAnchorChildren[] = {"br", "img", "go", "prev", "refresh"};
 constexpr std::string_view kLinkChildren[] = {"br", "img"};
 constexpr std::string_view kTableChildren[] = {"tr"};
 constexpr std::string_view kRowChildren[] = {"td"};
-constexpr std::string_view kCellChildren[] = {"em",  "strong", "b",      "i", "u", "big",
-                                              "small", "br",   "img", "anchor", "a"};
+constexpr std::string_view kCellChildren[] = {"em",    "strong", "b",   "i",      "u", "big",
+                                              "small", "br",     "img", "anchor", "a"};
 constexpr std::string_view kOptions[] = {"optgroup", "option"};
 constexpr std::string_view kOptionChildren[] = {"onevent"};
 constexpr std::string_view kGoChildren[] = {"postfield", "setvar"};
@@ -53,14 +53,18 @@ constexpr AttributeRule kId = {"id", AttributeType::Id};
 constexpr AttributeRule kClass = Cdata("class");
 
 constexpr AttributeRule kCoreOnly[] = {kId, kClass};
-constexpr AttributeRule kImg[] = {Cdata("alt", kRequired), Cdata("src", kRequired),
-                                  Cdata("localsrc"),       Cdata("vspace"),
-                                  Cdata("hspace"),         OneOf("align", kImageAlign),
-                                  Cdata("height"),         Cdata("width"),
-                                  kId, kClass};
+constexpr AttributeRule kImg[] = {Cdata("alt", kRequired),
+                                  Cdata("src", kRequired),
+                                  Cdata("localsrc"),
+                                  Cdata("vspace"),
+                                  Cdata("hspace"),
+                                  OneOf("align", kImageAlign),
+                                  Cdata("height"),
+                                  Cdata("width"),
+                                  kId,
+                                  kClass};
 constexpr AttributeRule kTitled[] = {Cdata("title"), kId, kClass};
-constexpr AttributeRule kA[] = {Cdata("href", kRequired), Cdata("title"),
-                                kId, kClass};
+constexpr AttributeRule kA[] = {Cdata("href", kRequired), Cdata("title"), kId, kClass};
 constexpr AttributeRule kTable[] = {Cdata("title"), Cdata("align"), Nmtoken("columns", kRequired),
                                     kId, kClass};
 constexpr AttributeRule kInput[] = {Nmtoken("name", kRequired),
@@ -72,7 +76,8 @@ constexpr AttributeRule kInput[] = {Nmtoken("name", kRequired),
                                     Nmtoken("maxlength"),
                                     Nmtoken("tabindex"),
                                     Cdata("title"),
-                                    kId, kClass};
+                                    kId,
+                                    kClass};
 constexpr AttributeRule kSelect[] = {Cdata("title"),
                                      Nmtoken("name"),
                                      Cdata("value"),
@@ -80,17 +85,24 @@ constexpr AttributeRule kSelect[] = {Cdata("title"),
                                      Cdata("ivalue"),
                                      OneOf("multiple", kBoolean),
                                      Nmtoken("tabindex"),
-                                     kId, kClass};
-constexpr AttributeRule kOption[] = {Cdata("value"), Cdata("title"), Cdata("onpick"),
-                                     kId, kClass};
-constexpr AttributeRule kDo[] = {Cdata("type", kRequired), Cdata("label"), Nmtoken("name"),
-                                 OneOf("optional", kBoolean), kId, kClass};
+                                     kId,
+                                     kClass};
+constexpr AttributeRule kOption[] = {Cdata("value"), Cdata("title"), Cdata("onpick"), kId, kClass};
+constexpr AttributeRule kDo[] = {Cdata("type", kRequired),
+                                 Cdata("label"),
+                                 Nmtoken("name"),
+                                 OneOf("optional", kBoolean),
+                                 kId,
+                                 kClass};
 constexpr AttributeRule kOnevent[] = {Cdata("type", kRequired), kId, kClass};
-constexpr AttributeRule kGo[] = {Cdata("href", kRequired), OneOf("sendreferer", kBoolean),
-                                 OneOf("method", kMethod), Cdata("accept-charset"),
-                                 kId, kClass};
-constexpr AttributeRule kNameValue[] = {Cdata("name", kRequired), Cdata("value", kRequired),
-                                        kId, kClass};
+constexpr AttributeRule kGo[] = {Cdata("href", kRequired),
+                                 OneOf("sendreferer", kBoolean),
+                                 OneOf("method", kMethod),
+                                 Cdata("accept-charset"),
+                                 kId,
+                                 kClass};
+constexpr AttributeRule kNameValue[] = {Cdata("name", kRequired), Cdata("value", kRequired), kId,
+                                        kClass};
 
 constexpr ElementRule Mixed(std::string_view name, std::span<const std::string_view> children,
                             std::span<const AttributeRule> attributes) {

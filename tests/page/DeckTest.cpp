@@ -321,7 +321,8 @@ Text DeckWithCard2(const std::vector<Text>& lines) {
 std::string_view Card2Text(const Text& deck) {
     const std::size_t card2 = deck.find("<card id=\"card2\"");
     const std::size_t begin = deck.find("<p align=\"left\">", card2) + 16;
-    return std::string_view(deck).substr(begin, deck.find("</p>\r\n<p align=\"center\">", begin) - begin);
+    return std::string_view(deck).substr(begin,
+                                         deck.find("</p>\r\n<p align=\"center\">", begin) - begin);
 }
 
 TEST(ComposeDeck, KeepsAsMarkupOnlyWhatLeavesTheCardValid) {
@@ -387,11 +388,14 @@ TEST(ComposeDeck, IdsStayUniqueAcrossTheCardsOfTheDeck) {
     PageInputs page = ForecastPage();
     page.CardCount = 3;
     // Card 2's tags do not balance, so its id is no id, and card 3 may take it.
-    page.CardLines = {{"<b id=\"x\">1</b>"}, {"<i id=\"y\">2", "</u>"}, {"<u id=\"x\">3</u> <i id=\"y\">4</i>"}};
+    page.CardLines = {
+        {"<b id=\"x\">1</b>"}, {"<i id=\"y\">2", "</u>"}, {"<u id=\"x\">3</u> <i id=\"y\">4</i>"}};
     const Text deck = ComposeDeck(page);
     EXPECT_NE(deck.find("<p align=\"left\"><b id=\"x\">1</b><br/>"), Text::npos) << deck;
-    EXPECT_NE(deck.find("<p align=\"left\">&lt;i id=\"y\">2<br/>\r\n&lt;/u><br/>"), Text::npos) << deck;
-    EXPECT_NE(deck.find("<p align=\"left\">&lt;u id=\"x\">3&lt;/u> <i id=\"y\">4</i><br/>"), Text::npos)
+    EXPECT_NE(deck.find("<p align=\"left\">&lt;i id=\"y\">2<br/>\r\n&lt;/u><br/>"), Text::npos)
+        << deck;
+    EXPECT_NE(deck.find("<p align=\"left\">&lt;u id=\"x\">3&lt;/u> <i id=\"y\">4</i><br/>"),
+              Text::npos)
         << deck;
     EXPECT_EQ(test::WmlValidityError(deck), std::nullopt) << deck;
 }
@@ -455,7 +459,8 @@ public:
     // The start tag of `name` with every attribute it requires, `changed` set
     // to `value` (or left out when `value` is empty) and `extra` added.
     std::string StartTag(const std::string& name, const std::string& changed = {},
-                         const std::optional<std::string>& value = {}, const std::string& extra = {}) {
+                         const std::optional<std::string>& value = {},
+                         const std::string& extra = {}) {
         std::string tag = "<" + name;
         bool set = false;
         for (const test::DeclaredAttribute& attribute : elements_.at(name)->attributes) {
@@ -549,8 +554,8 @@ TEST(ComposeDeck, KeepsEachElementWhereTheDocumentTypeTakesIt) {
         if (!declared.Reachable(parent))
             continue;
         const auto inParent = [&](const std::string& inner) {
-            return declared.InPlace(parent, declared.StartTag(parent) + ">" + inner + "</" +
-                                                parent + ">");
+            return declared.InPlace(parent,
+                                    declared.StartTag(parent) + ">" + inner + "</" + parent + ">");
         };
         ExpectKeptExactlyWhereValid(inParent(""), verdicts);
         ExpectKeptExactlyWhereValid(inParent("text"), verdicts);
@@ -570,15 +575,16 @@ TEST(ComposeDeck, KeepsEachElementWhereTheDocumentTypeTakesIt) {
 TEST(ComposeDeck, KeepsEachAttributeWithAValueOfItsDeclaredKind) {
     Declared declared;
     Verdicts verdicts;
-    const std::string values[] = {"x",      "",     "1",    " 1 ",   "a b",    "-1.5", "true",
-                                  "false",  "top",  "left", "text",  "get",    "wrap", "card1",
-                                  "_i",     "i:j",  "$(v)", "&#49;", "&amp;",  "Ж",    "1\t2"};
+    const std::string values[] = {"x",     "",    "1",    " 1 ",   "a b",   "-1.5", "true",
+                                  "false", "top", "left", "text",  "get",   "wrap", "card1",
+                                  "_i",    "i:j", "$(v)", "&#49;", "&amp;", "Ж",    "1\t2"};
     for (const auto& [name, element] : declared.Elements()) {
         if (!declared.Reachable(name))
             continue;
         const std::optional<std::string> least = declared.Least(name);
         ASSERT_TRUE(least.has_value()) << name;
-        // The rest of the element as its least form has it, after the start tag's name and attributes.
+        // The rest of the element as its least form has it, after the start tag's name and
+        // attributes.
         const std::string rest = least->substr(declared.StartTag(name).size());
         const auto with = [&](const std::string& attribute, const std::optional<std::string>& value,
                               const std::string& extra = {}) {

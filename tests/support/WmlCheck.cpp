@@ -41,17 +41,16 @@ std::optional<std::string> Read(std::string_view deck, bool validate) {
     std::string first;
     xmlSetStructuredErrorFunc(&first, KeepFirstError);
     xmlParserCtxtPtr context = xmlNewParserCtxt();
-    const int options =
-        XML_PARSE_NONET | XML_PARSE_DTDLOAD | (validate ? XML_PARSE_DTDVALID : 0);
+    const int options = XML_PARSE_NONET | XML_PARSE_DTDLOAD | (validate ? XML_PARSE_DTDVALID : 0);
     xmlDocPtr document = xmlCtxtReadMemory(context, deck.data(), static_cast<int>(deck.size()),
                                            nullptr, nullptr, options);
     // A namespace error (an undeclared prefix, a reserved namespace name) leaves
     // the well-formed flag set: a reader that knows namespaces refuses it all the same.
-    bool passes = document != nullptr && context->wellFormed != 0 &&
-                  context->nsWellFormed != 0 && (!validate || context->valid != 0);
+    bool passes = document != nullptr && context->wellFormed != 0 && context->nsWellFormed != 0 &&
+                  (!validate || context->valid != 0);
     // The document type must have been read: without it nothing was validated.
-    if (passes && validate && (document->extSubset == nullptr ||
-                               document->extSubset->elements == nullptr)) {
+    if (passes && validate &&
+        (document->extSubset == nullptr || document->extSubset->elements == nullptr)) {
         passes = false;
         first = "the WML 1.1 document type was not found through the catalogue";
     }
@@ -121,7 +120,8 @@ const std::vector<DeclaredElement>& WmlDeclarations() {
         xmlDtdPtr dtd = xmlParseDTD(reinterpret_cast<const xmlChar*>(kWmlPublicId),
                                     reinterpret_cast<const xmlChar*>(kDtdSystemId));
         if (dtd == nullptr)
-            throw std::runtime_error("the WML 1.1 document type was not found through the catalogue");
+            throw std::runtime_error(
+                "the WML 1.1 document type was not found through the catalogue");
         std::vector<DeclaredElement> elements;
         for (xmlNodePtr node = dtd->children; node != nullptr; node = node->next) {
             if (node->type != XML_ELEMENT_DECL)
@@ -137,8 +137,8 @@ const std::vector<DeclaredElement>& WmlDeclarations() {
                 DeclaredAttribute declared;
                 declared.name = reinterpret_cast<const char*>(attribute->name);
                 if (attribute->prefix != nullptr)
-                    declared.name = reinterpret_cast<const char*>(attribute->prefix) +
-                                    (":" + declared.name);
+                    declared.name =
+                        reinterpret_cast<const char*>(attribute->prefix) + (":" + declared.name);
                 declared.type = TypeOf(attribute->atype);
                 declared.required = attribute->def == XML_ATTRIBUTE_REQUIRED;
                 for (const xmlEnumeration* value = attribute->tree; value != nullptr;

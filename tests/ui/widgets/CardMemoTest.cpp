@@ -1,9 +1,9 @@
 #include "ui/support/UiTestSupport.h"
 
 #include "page/Deck.h"
+#include "support/XmlCheck.h"
 #include "ui/widgets/CardLines.h"
 #include "ui/widgets/CardMemo.h"
-#include "support/XmlCheck.h"
 
 #include <QApplication>
 #include <QClipboard>
