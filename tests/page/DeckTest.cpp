@@ -550,7 +550,8 @@ void ExpectKeptExactlyWhereValid(const std::string& line, Verdicts& verdicts) {
 TEST(ComposeDeck, KeepsEachElementWhereTheDocumentTypeTakesIt) {
     Declared declared;
     Verdicts verdicts;
-    for (const auto& [parent, parentDeclared] : declared.Elements()) {
+    for (const auto& parentEntry : declared.Elements()) {
+        const std::string& parent = parentEntry.first;
         if (!declared.Reachable(parent))
             continue;
         const auto inParent = [&](const std::string& inner) {
@@ -560,7 +561,8 @@ TEST(ComposeDeck, KeepsEachElementWhereTheDocumentTypeTakesIt) {
         ExpectKeptExactlyWhereValid(inParent(""), verdicts);
         ExpectKeptExactlyWhereValid(inParent("text"), verdicts);
         ExpectKeptExactlyWhereValid(inParent(" "), verdicts);
-        for (const auto& [child, childDeclared] : declared.Elements()) {
+        for (const auto& childEntry : declared.Elements()) {
+            const std::string& child = childEntry.first;
             const std::optional<std::string> least = declared.Least(child);
             ASSERT_TRUE(least.has_value()) << child;
             ExpectKeptExactlyWhereValid(inParent(*least), verdicts);
@@ -578,7 +580,9 @@ TEST(ComposeDeck, KeepsEachAttributeWithAValueOfItsDeclaredKind) {
     const std::string values[] = {"x",     "",    "1",    " 1 ",   "a b",   "-1.5", "true",
                                   "false", "top", "left", "text",  "get",   "wrap", "card1",
                                   "_i",    "i:j", "$(v)", "&#49;", "&amp;", "Ж",    "1\t2"};
-    for (const auto& [name, element] : declared.Elements()) {
+    for (const auto& entry : declared.Elements()) {
+        const std::string& name = entry.first;
+        const test::DeclaredElement* element = entry.second;
         if (!declared.Reachable(name))
             continue;
         const std::optional<std::string> least = declared.Least(name);
