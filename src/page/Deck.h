@@ -13,11 +13,11 @@ inline constexpr char kDtdSystemId[] = "http://www.wapforum.org/DTD/wml_1.1.xml"
 // links; lines separated by CR LF and none after the closing "</wml>".
 //
 // The author, the title and the card lines keep the markup typed on purpose
-// that is well-formed where it stands and that WML allows there, and everything
-// else in them is written as text (see Escaping.h); a link target names its
-// file whatever the base name holds (see NavigationLinks.h). So the deck is
-// well-formed XML, namespaces included, whatever the texts hold, as long as
-// they are valid UTF-8: text that is not goes through as it is, and writing the
+// that is well-formed where it stands and that WML 1.1's document type allows
+// there, and everything else in them is written as text (see Escaping.h); a
+// link target names its file whatever the base name holds (see
+// NavigationLinks.h). So the deck is well-formed XML, namespaces included, and
+// valid WML 1.1, whatever the texts hold, as long as they are valid UTF-8: text that is not goes through as it is, and writing the
 // page file refuses it. A character XML forbids stands as a space: the window's
 // fields never hold one.
 //
