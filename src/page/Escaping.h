@@ -12,11 +12,14 @@ namespace leafcraft {
 
 // How the user's texts enter a deck, one function for each place a text can
 // stand. Whatever was typed, the deck is well-formed XML, also to a reader that
-// knows namespaces; markup typed on purpose is kept where WML allows it, what
-// cannot be markup is escaped, and a text holding none of "&", "<", ">", "\"",
-// "$", a tab or a character XML forbids is written unchanged.
+// knows namespaces, and valid WML 1.1; markup typed on purpose is kept where
+// WML 1.1's document type allows it, what cannot be markup is escaped, and a
+// text holding none of "&", "<", ">", "\"", "$", a tab or a character XML
+// forbids is written unchanged.
 //
-// The texts are UTF-8; every character that decides anything here is ASCII.
+// The texts are UTF-8; every character that decides where markup stands is
+// ASCII. Other characters weigh only in a typed attribute value that must be
+// an XML name or name token.
 //
 // The rules that hold wherever they apply:
 // - A character XML allows nowhere (a control character other than tab, line
