@@ -2,7 +2,6 @@
 // program's file and window, read back through the system's own calls.
 
 #include "ui/support/UiTestSupport.h"
-#include "ui/window/WindowIcon.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,8 +73,6 @@ TEST(WindowsProgramFile, CarriesTheProjectsVersionIconAndManifest) {
 
 TEST(WindowsWindow, HasAFixedBorderNoMaximiseBoxAndCarriesTheIcon) {
     const auto window = test::ShowMainWindow();
-    // As the program's start gives it.
-    GiveApplicationIcon(*window);
     const HWND handle = reinterpret_cast<HWND>(window->winId());
     const LONG_PTR style = GetWindowLongPtrW(handle, GWL_STYLE);
     EXPECT_EQ(style & WS_CAPTION, WS_CAPTION) << "no caption with a single border";
