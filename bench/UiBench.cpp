@@ -97,8 +97,8 @@ TMainFrame& WindowWith(Shape shape, qsizetype bytes) {
         window->edtWorkDir->setText(QString::fromStdString(BenchDirectory()));
         window->memText1->setPlainText(CardText(shape, bytes));
         QApplication::processEvents();
-        (void)CardLineList(*window->memText1); // a repeated Save finds every line laid out
-        QApplication::processEvents();         // and the box done with what that laying out asked
+        (void)CardLines(*window->memText1); // a repeated Save finds every line laid out
+        QApplication::processEvents();      // and the box done with what that laying out asked
         holds = {shape, bytes};
     }
     return *window;
@@ -126,7 +126,7 @@ void SetSizeLabel(benchmark::State& state) {
 void BM_LineList(benchmark::State& state) {
     TMainFrame& window = WindowWith(Shape(state.range(0)), state.range(1));
     for (auto _ : state) {
-        QStringList lines = CardLineList(*window.memText1);
+        std::vector<Text> lines = CardLines(*window.memText1);
         benchmark::DoNotOptimize(lines.data());
     }
     SetSizeLabel(state);

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QTextDocument>
 
@@ -127,6 +128,14 @@ bool LinesFollowOn(const QStringList& lines, const QString& text, qsizetype from
     return at == text.size();
 }
 
+// A line as the box showed it: U+FEFF at its start stays, where fromUtf8 would take it for a
+// byte-order mark.
+QString Decoded(const Text& line) {
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
+}
+
 TCardMemo* Memo() {
     static TCardMemo* memo = [] {
         fuzz::StartApplication();
@@ -155,7 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The text as the box holds it: blocks and soft line breaks stand as separators.
     const QString held = memo->document()->toRawText();
     const QString expected = WithoutLineBreaks(held);
-    const QStringList lines = CardLineList(*memo);
+    QStringList lines;
+    for (const Text& line : CardLines(*memo))
+        lines << Decoded(line);
     const auto context = [&] { return "width " + std::to_string(width) + ", text " + Shown(held); };
 
     for (qsizetype i = 0; i < lines.size(); ++i) {

@@ -946,4 +946,26 @@ std::vector<WholePiece> WholePieces(std::string_view paragraph) {
     return pieces;
 }
 
+std::vector<Text> WrappedCardLines(std::string_view paragraph,
+                                   const std::vector<std::size_t>& wraps) {
+    std::vector<Text> lines;
+    std::size_t start = 0;
+    if (!wraps.empty()) {
+        const std::vector<WholePiece> pieces = WholePieces(paragraph);
+        auto piece = pieces.begin();
+        for (std::size_t wrap : wraps) {
+            while (piece != pieces.end() && piece->end <= wrap)
+                ++piece;
+            if (piece != pieces.end() && piece->begin < wrap)
+                wrap = piece->begin;
+            if (wrap <= start || wrap > paragraph.size())
+                continue;
+            lines.emplace_back(paragraph.substr(start, wrap - start));
+            start = wrap;
+        }
+    }
+    lines.emplace_back(paragraph.substr(start));
+    return lines;
+}
+
 } // namespace leafcraft

@@ -118,4 +118,13 @@ struct WholePiece {
 // one would turn it into text.
 std::vector<WholePiece> WholePieces(std::string_view paragraph);
 
+// The lines of one paragraph of card text as its box shows them, top to bottom,
+// given where the box wraps it: `wraps` are the byte offsets, in order, at
+// which the box begins the lines after the first. A wrap never falls inside a
+// piece the card keeps whole (WholePieces), which the break would turn into
+// text: such a wrap moves to the start of the piece, or goes when that start is
+// at or before the start of its line. A wrap adds or removes no character.
+std::vector<Text> WrappedCardLines(std::string_view paragraph,
+                                   const std::vector<std::size_t>& wraps);
+
 } // namespace leafcraft

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QChar>
-#include <QString>
-#include <QStringList>
+#include "page/PageInputs.h"
+
+#include <vector>
 
 class QPlainTextEdit;
 
@@ -11,18 +11,14 @@ namespace leafcraft {
 // The longest line a card takes; the rest of a longer line is dropped.
 inline constexpr int kMaxCardLineLength = 4096;
 
-// The lines a card's text box displays, top to bottom: every line break the
-// user typed and every place the box wraps a long line ends a line, and a wrap
-// adds or removes no character. A wrap that falls inside a tag, or any other
-// piece that the deck keeps whole (WholePieces), ends the line before that
-// piece instead, or not at all when the piece starts the line. An empty last line is left out, so an empty
-// box has no lines. Each line is cut at kMaxCardLineLength characters.
-// Reading them changes nothing in the box; a box placed while hidden must have
-// been handed its pending resize (PendingResize.h) to give the lines it will
-// show.
-QStringList CardLineList(const QPlainTextEdit& box);
-
-// The line list in one text, the lines joined by `separator`.
-QString JoinedCardLines(const QPlainTextEdit& box, QChar separator);
+// The lines a card's text box displays, top to bottom, in the form the page
+// takes them: UTF-8 (ToPageText). Every line break the user typed and every
+// place the box wraps a long line ends a line, and a wrap adds or removes no
+// character; where the page keeps a piece of the text whole, the wrap moves as
+// WrappedCardLines says. An empty last line is left out, so an empty box has no
+// lines. Each line is cut at kMaxCardLineLength characters. Reading them
+// changes nothing in the box; a box placed while hidden must have been handed
+// its pending resize (PendingResize.h) to give the lines it will show.
+std::vector<Text> CardLines(const QPlainTextEdit& box);
 
 } // namespace leafcraft

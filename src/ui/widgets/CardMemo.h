@@ -12,7 +12,7 @@ namespace leafcraft {
 // no sideways scrolling; Enter starts a new line and Tab leaves the box.
 // Shift+Enter and a typed or pasted line or paragraph separator end a line just
 // as Enter does, and the box takes no character that XML forbids, so its text
-// holds line feeds as its only line breaks. Its lines are read by CardLineList
+// holds line feeds as its only line breaks. Its lines are read by CardLines
 // (CardLines.h).
 class TCardMemo : public QPlainTextEdit {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -62,6 +63,12 @@ QString CardText(const QString& text) {
     // never sees; as line feeds they start a new paragraph, as Enter does.
     kept.replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n');
     return kept;
+}
+
+Text ToPageText(QStringView text) {
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QByteArray bytes = encoder(text);
+    return Text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 void PassTakenCommit(QInputMethodEvent* event, QString (*take)(const QString&),

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "page/PageInputs.h"
+
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 
@@ -22,6 +25,10 @@ QString OneLineText(const QString& text);
 // paragraph separator (U+2028, U+2029) turned into a line feed, which ends a
 // line exactly as Enter does.
 QString CardText(const QString& text);
+
+// A field's text as the page takes it: UTF-8 as Qt's encoder writes it, a lone
+// half of a surrogate pair as U+FFFD (QString::toUtf8 would write "?").
+Text ToPageText(QStringView text);
 
 // Hands an input method event to `pass`, committing only what `take` leaves
 // of its text.

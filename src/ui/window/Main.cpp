@@ -6,6 +6,7 @@
 #include "ui/widgets/CardLines.h"
 #include "ui/widgets/CardMemo.h"
 #include "ui/widgets/DirectoryEdit.h"
+#include "ui/widgets/FieldText.h"
 #include "ui/widgets/LineEdit.h"
 #include "ui/widgets/PendingResize.h"
 #include "ui/widgets/SpinEdit.h"
@@ -27,7 +28,6 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QStatusBar>
-#include <QStringEncoder>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -86,42 +86,6 @@ constexpr double kDialogFontPoints = 8.0;
 
 // The program's own texts are UTF-8 literals.
 QString FromUtf8(const char* text) { return QString::fromUtf8(text); }
-
-// UTF-8 as Qt's encoder writes it, where a lone half of a surrogate pair
-// becomes U+FFFD (QString::toUtf8 would write "?").
-QByteArray ToUtf8(const QString& text) {
-    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    return encoder(text);
-}
-
-// The text as typed, in UTF-8, as the rest of the program takes it on every
-// platform.
-Text ToText(const QString& text) { return ToUtf8(text).toStdString(); }
-
-// The line list of a card as UTF-8, byte for byte what ToText gives for each
-// line: converted in one piece, joined by line feeds, and cut apart again, for
-// a conversion per line costs more than the conversion itself. A line feed is
-// never part of another character in UTF-8, and no line holds one: the text
-// box makes a new block of it.
-std::vector<Text> CardLinesText(const QPlainTextEdit& box) {
-    const QString joined = JoinedCardLines(box, QChar('\n'));
-    std::vector<Text> texts;
-    if (joined.isEmpty()) {
-        // No line, or one empty line; only the line list can tell which.
-        for (const QString& line : CardLineList(box))
-            texts.push_back(ToText(line));
-        return texts;
-    }
-    const QByteArray bytes = ToUtf8(joined);
-    for (QByteArrayView rest(bytes);;) {
-        const qsizetype end = rest.indexOf('\n');
-        texts.emplace_back(rest.data(), static_cast<std::size_t>(end < 0 ? rest.size() : end));
-        if (end < 0)
-            break;
-        rest = rest.sliced(end + 1);
-    }
-    return texts;
-}
 
 class Placer {
 public:
@@ -432,19 +396,19 @@ void TMainFrame::keyPressEvent(QKeyEvent* event) {
 
 PageInputs GatherPageInputs(const TMainFrame& window) {
     PageInputs page;
-    page.Author = ToText(window.edtAuthor->text());
-    page.Title = ToText(window.edtTitle->text());
+    page.Author = ToPageText(window.edtAuthor->text());
+    page.Title = ToPageText(window.edtTitle->text());
     page.CardCount = CardCount;
     for (int card = 1; card <= page.CardCount; ++card) {
         const auto* box =
             window.findChild<const TCardMemo*>(FromUtf8(kCardTextName) + QString::number(card));
-        page.CardLines.push_back(CardLinesText(*box));
+        page.CardLines.push_back(CardLines(*box));
     }
-    page.BaseName = ToText(window.edtFileName->text());
+    page.BaseName = ToPageText(window.edtFileName->text());
     page.IndexValue = window.spinIndex->value();
-    page.IndexText = ToText(window.spinIndex->text());
+    page.IndexText = ToPageText(window.spinIndex->text());
     page.IndexStep = window.spinIndex->step();
-    page.WorkDir = ToText(window.edtWorkDir->text());
+    page.WorkDir = ToPageText(window.edtWorkDir->text());
     return page;
 }
 

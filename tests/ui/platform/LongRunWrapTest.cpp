@@ -12,6 +12,7 @@
 namespace leafcraft {
 namespace {
 
+using test::CardLineTexts;
 using test::PressKey;
 using test::TypeText;
 
@@ -33,7 +34,7 @@ TEST_F(LongRunWrap, ARunTooLongForWordWrapWrapsAnywhereUntilItIsGone) {
     const QString run(kLongestWordWrappedRun + 1, QChar('x'));
     QApplication::clipboard()->setText(kWords + " " + run + "\n" + kWords);
     PressKey(Qt::Key_V, Qt::ControlModifier);
-    QStringList lines = CardLineList(*window->memText1);
+    QStringList lines = CardLineTexts(*window->memText1);
     EXPECT_EQ(lines.join(QString()), kWords + " " + run + kWords);
     const QFontMetrics metrics(window->memText1->font());
     for (const QString& line : lines)
@@ -44,7 +45,7 @@ TEST_F(LongRunWrap, ARunTooLongForWordWrapWrapsAnywhereUntilItIsGone) {
     window->memText1->selectAll();
     PressKey(Qt::Key_Delete);
     TypeText(kWords + " " + kWords);
-    lines = CardLineList(*window->memText1);
+    lines = CardLineTexts(*window->memText1);
     ASSERT_GT(lines.size(), 1);
     EXPECT_EQ(lines.join(QString()), kWords + " " + kWords);
     EXPECT_TRUE(BreaksOnlyBetweenWords(lines)) << lines.join('|').toStdString();
@@ -59,7 +60,7 @@ TEST_F(LongRunWrap, APastedLinkLeavesTheOtherParagraphsWrappedAtWords) {
 
     // The prose paragraph's lines, as the box shows them and as Save gathers them.
     QStringList prose;
-    for (const QString& line : CardLineList(*window->memText1)) {
+    for (const QString& line : CardLineTexts(*window->memText1)) {
         if (!line.contains(QChar('a')))
             prose << line;
     }

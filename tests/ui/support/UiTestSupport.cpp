@@ -1,6 +1,9 @@
 #include "ui/support/UiTestSupport.h"
 
+#include "ui/widgets/CardLines.h"
+
 #include <QAbstractButton>
+#include <QStringDecoder>
 #include <QTabBar>
 
 #include <stdexcept>
@@ -61,6 +64,16 @@ QString FocusedControl() {
             return widget->objectName();
     }
     return QString();
+}
+
+QStringList CardLineTexts(const QPlainTextEdit& box) {
+    QStringList texts;
+    // U+FEFF at a line's start stays, where fromUtf8 would take it for a byte-order mark.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    for (const Text& line : CardLines(box))
+        texts << decoder(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
+    return texts;
 }
 
 void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {

@@ -64,6 +64,9 @@ private:
 // the nearest of its parents with a name (the tab strip counts as tcCards).
 QString FocusedControl();
 
+// The lines of a card's text box (CardLines) as text, to compare with what a test typed.
+QStringList CardLineTexts(const QPlainTextEdit& box);
+
 // Presses a key where the focus is, as the keyboard would.
 void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Types text where the focus is.

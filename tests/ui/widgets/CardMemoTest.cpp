@@ -24,6 +24,7 @@
 namespace leafcraft {
 namespace {
 
+using test::CardLineTexts;
 using test::PressKey;
 using test::TypeText;
 
@@ -51,7 +52,7 @@ TEST_F(CardText, LinesAreTheLinesTheBoxShows) {
             TypeText(row.keys[i]);
         }
         SCOPED_TRACE(window->memText1->toPlainText().toStdString());
-        EXPECT_EQ(CardLineList(*window->memText1), row.lines);
+        EXPECT_EQ(CardLineTexts(*window->memText1), row.lines);
     }
 }
 
@@ -60,7 +61,7 @@ TEST_F(CardText, ALongParagraphGivesTheWrappedLinesThatJoinBackToIt) {
         "Завтра в городе облачно, местами небольшой дождь, ветер северо-западный, "
         "пять-десять метров в секунду; ночью до плюс трёх, днём до плюс восьми.");
     TypeText(paragraph);
-    const QStringList lines = CardLineList(*window->memText1);
+    const QStringList lines = CardLineTexts(*window->memText1);
     ASSERT_GT(lines.size(), 2);
     EXPECT_EQ(lines.join(QString()), paragraph);
     const QFontMetrics metrics(window->memText1->font());
@@ -72,7 +73,7 @@ TEST_F(CardText, ALongParagraphGivesTheWrappedLinesThatJoinBackToIt) {
 TEST_F(CardText, AWordWiderThanTheBoxIsBrokenWithoutLosingACharacter) {
     const QString word(120, QChar('W'));
     TypeText(word);
-    const QStringList lines = CardLineList(*window->memText1);
+    const QStringList lines = CardLineTexts(*window->memText1);
     EXPECT_GT(lines.size(), 1);
     EXPECT_EQ(lines.join(QString()), word);
 }
@@ -81,7 +82,8 @@ TEST_F(CardText, AWrapNeverFallsInsideATagAndOtherLinesStayAsShown) {
     const QString tag = "<a href=\"index1.wml\" title=\"next page\">";
     QString paragraph;
     for (int i = 0; i < 8; ++i)
-        paragraph += "Read on: " + tag + "next</a> &nbsp; ";
+        // Letters of two and three bytes in UTF-8 before each tag.
+        paragraph += QString::fromUtf8("Дальше №%1: ").arg(i) + tag + "next</a> &nbsp; ";
     TypeText(paragraph);
 
     // Where the box itself wraps: one wrap at least falls inside a tag.
@@ -97,7 +99,7 @@ TEST_F(CardText, AWrapNeverFallsInsideATagAndOtherLinesStayAsShown) {
 
     // The line list: the same text, each tag whole on one line, every wrap
     // outside a tag where the box shows it, and one before each tag the box broke.
-    const QStringList lines = CardLineList(*window->memText1);
+    const QStringList lines = CardLineTexts(*window->memText1);
     EXPECT_EQ(lines.join(QString()), paragraph);
     std::vector<qsizetype> expected;
     for (const qsizetype wrap : shown) {
@@ -128,7 +130,7 @@ TEST_F(CardText, ASelectThatTheBoxWrapsStaysASelectWithoutLineBreaksInside) {
     select += "</select> done";
     TypeText(select);
     ASSERT_EQ(window->memText1->toPlainText(), select);
-    const QStringList lines = CardLineList(*window->memText1);
+    const QStringList lines = CardLineTexts(*window->memText1);
     ASSERT_GT(lines.size(), 2); // the box wrapped it, inside the select too
     EXPECT_EQ(lines.join(QString()), select);
 
@@ -166,7 +168,7 @@ TEST_F(CardText, GatheredLinesAreTheLineListByteForByte) {
     window->memText2->setPlainText(QString::fromUtf8("два\n"));
     const PageInputs page = GatherPageInputs(*window);
     for (int card = 0; card < 2; ++card) {
-        const QStringList lines = CardLineList(*(card == 0 ? window->memText1 : window->memText2));
+        const QStringList lines = CardLineTexts(*(card == 0 ? window->memText1 : window->memText2));
         std::vector<Text> expected;
         QStringEncoder toUtf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         for (const QString& line : lines)
@@ -192,7 +194,7 @@ TEST_F(CardText, ShiftEnterAndSeparatorsEndALineExactlyAsEnterDoes) {
 
     EXPECT_EQ(window->memText1->toPlainText(), "A\nB\nC\nD\nE\nF\nG\nH\nI");
     const QStringList lines{"A", "B", "C", "D", "E", "F", "G", "H", "I"};
-    EXPECT_EQ(CardLineList(*window->memText1), lines);
+    EXPECT_EQ(CardLineTexts(*window->memText1), lines);
     EXPECT_EQ(GatherPageInputs(*window).CardLines[0],
               (std::vector<Text>{"A", "B", "C", "D", "E", "F", "G", "H", "I"}));
     // The paste was one edit: one undo takes it all back.
