@@ -1,6 +1,7 @@
 #include "page/Escaping.h"
 
 #include "page/WmlElements.h"
+#include "page/XmlChars.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -37,21 +38,21 @@ unsigned DigitValue(char c) {
     return static_cast<unsigned>((c | 0x20) - 'a' + 10);
 }
 
-bool IsXmlChar(unsigned long code) {
-    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
-           (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
-}
-
-// The number of bytes of a character XML forbids at `at`, or 0.
+// The number of bytes of a character XML forbids (IsXmlChar) at `at`, or 0. Beyond ASCII,
+// valid UTF-8 holds only two such characters, U+FFFE and U+FFFF (EF BF BE and EF BF BF): only a
+// control character or the byte EF begins one. Bytes that are not valid UTF-8 are left alone.
 std::size_t ForbiddenLength(std::string_view text, std::size_t at) {
     const auto byte = static_cast<unsigned char>(text[at]);
-    if (byte < 0x20)
-        return byte == '\t' || byte == '\n' || byte == '\r' ? 0 : 1;
-    // U+FFFE and U+FFFF are EF BF BE and EF BF BF.
-    if (byte == 0xEF && At(text, at + 1) == '\xBF' &&
-        (At(text, at + 2) == '\xBE' || At(text, at + 2) == '\xBF'))
-        return 3;
-    return 0;
+    if (byte < 0x80)
+        return IsXmlChar(byte) ? 0 : 1;
+    if (byte != 0xEF || at + 2 >= text.size())
+        return 0;
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    const auto third = static_cast<unsigned char>(text[at + 2]);
+    if ((second & 0xC0) != 0x80 || (third & 0xC0) != 0x80)
+        return 0;
+    const char32_t code = (byte & 0x0Fu) << 12 | (second & 0x3Fu) << 6 | (third & 0x3Fu);
+    return IsXmlChar(code) ? 0 : 3;
 }
 
 // References.
@@ -83,7 +84,8 @@ std::size_t ReferenceLength(std::string_view text, std::size_t at) {
             // Past the last character there is no need to count on.
             code = code > 0x10FFFF ? code : code * (hex ? 16 : 10) + DigitValue(text[end]);
         }
-        if (end == digits || At(text, end) != ';' || !IsXmlChar(code))
+        // `code` stays within a few digits of 0x10FFFF, well inside char32_t.
+        if (end == digits || At(text, end) != ';' || !IsXmlChar(static_cast<char32_t>(code)))
             return 0;
         return end + 1 - at;
     }

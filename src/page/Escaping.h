@@ -22,8 +22,8 @@ namespace leafcraft {
 // an XML name or name token.
 //
 // The rules that hold wherever they apply:
-// - A character XML allows nowhere (a control character other than tab, line
-//   feed and carriage return; U+FFFE; U+FFFF) stands as a space. The window's
+// - A character XML allows nowhere (IsXmlChar: a control character other than
+//   tab, line feed and carriage return; U+FFFE; U+FFFF) stands as a space. The window's
 //   fields never hand one over. Text that is not valid UTF-8 is left as it is,
 //   and writing the page file refuses it.
 // - References: "&" stays only where it begins a reference to one of the

@@ -1,5 +1,7 @@
 #include "ui/widgets/FieldText.h"
 
+#include "page/XmlChars.h"
+
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QStringEncoder>
@@ -14,36 +16,38 @@ bool IsLineBreak(QChar c) {
     return c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
-bool IsForbidden(QChar c) {
-    const char16_t code = c.unicode();
-    return (code < 0x20 && code != u'\t' && code != u'\r' && code != u'\n') || code == 0xFFFE ||
-           code == 0xFFFF;
+// The number of UTF-16 units of the character at `i`: 2 for a surrogate pair, else 1.
+qsizetype UnitsAt(const QString& text, qsizetype i) {
+    return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
+               ? 2
+               : 1;
+}
+
+// The character at `i`; a lone half of a surrogate pair stands as itself, which XML forbids.
+char32_t CharacterAt(const QString& text, qsizetype i, qsizetype units) {
+    if (units == 2)
+        return QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+    return text.at(i).unicode();
 }
 
 // The text without forbidden characters; the text itself when it holds none.
 QString WithoutForbidden(const QString& text) {
-    const auto needsWork = [&text] {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-                ++i;
-            else if (c.isSurrogate() || IsForbidden(c))
-                return true;
-        }
-        return false;
-    };
-    if (!needsWork())
+    qsizetype first = 0;
+    while (first < text.size()) {
+        const qsizetype units = UnitsAt(text, first);
+        if (!IsXmlChar(CharacterAt(text, first, units)))
+            break;
+        first += units;
+    }
+    if (first == text.size())
         return text;
-    QString kept;
+    QString kept = text.left(first);
     kept.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            kept += c;
-            kept += text.at(++i);
-        } else if (!c.isSurrogate() && !IsForbidden(c)) {
-            kept += c;
-        }
+    for (qsizetype i = first; i < text.size();) {
+        const qsizetype units = UnitsAt(text, i);
+        if (IsXmlChar(CharacterAt(text, i, units)))
+            kept.append(text.constData() + i, units);
+        i += units;
     }
     return kept;
 }

@@ -13,9 +13,9 @@ class QKeyEvent;
 namespace leafcraft {
 
 // What the window's fields take of a text that is typed, pasted or dropped
-// into them. No field takes a character that XML forbids (a control character
-// other than tab and the line breaks, U+FFFE, U+FFFF, half of a surrogate
-// pair), for none may reach a page or a file name.
+// into them. No field takes a character that XML forbids (IsXmlChar: a control
+// character other than tab and the line breaks, U+FFFE, U+FFFF, half of a
+// surrogate pair), for none may reach a page or a file name.
 
 // For a one-line field: the text up to its first line break (CR, LF, U+2028
 // or U+2029), without forbidden characters.
