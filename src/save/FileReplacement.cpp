@@ -17,9 +17,9 @@ namespace leafcraft {
 
 namespace {
 
-// What a replaced page keeps of its attributes beyond what ReplaceFileW gives it. Read-only never
-// gets here (such a page is refused), and archive is set on every file written; the others say
-// how the page's owner wants it shown or indexed.
+// The old page's attributes that its new file is made with (see the workaround below). Read-only
+// never gets here (such a page is refused), and archive is set on every file written; the others
+// say how the page's owner wants it shown or indexed.
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 // The most one WriteFile call is handed.
@@ -27,11 +27,14 @@ constexpr std::size_t kLargestWrite = std::size_t{1} << 30;
 
 HANDLE AsHandle(void* handle) { return static_cast<HANDLE>(handle); }
 
-// The folder part of `path` with its final delimiter ("C:\pages\", "\", "C:"), or nothing for a
-// name alone: the new file's name is appended to it as it is.
+// The folder part of `path` with its final delimiter ("C:\pages\", "\", or "C:" of a path relative
+// to a drive's current folder), or nothing for a name alone: the new file's name is appended to it
+// as it is. A colon elsewhere is no delimiter: it would name a stream of a file, not a folder.
 std::wstring FolderPart(const std::wstring& path) {
-    const std::size_t end = path.find_last_of(L"\\/:");
-    return end == std::wstring::npos ? std::wstring() : path.substr(0, end + 1);
+    const std::size_t end = path.find_last_of(L"\\/");
+    if (end != std::wstring::npos)
+        return path.substr(0, end + 1);
+    return path.size() >= 2 && path[1] == L':' ? path.substr(0, 2) : std::wstring();
 }
 
 bool IsGone(const std::wstring& path) {
