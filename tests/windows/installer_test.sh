@@ -29,7 +29,18 @@ if [ "${1:-}" != --inside ]; then
     need wine wineboot wineserver winepath xvfb-run openbox xdotool xclip setpriv \
         x86_64-w64-mingw32-objdump
     work="$(mktemp -d)"
-    mkdir "$work/home"
+    mkdir "$work/home" "$work/given"
+    # The test's user may not enter the clone (a private clone is 0700): it gets its own copies
+    # of this script, the checks it sources, the installer, the fixtures and the probe.
+    mkdir -p "$work/given/windows" "$work/given/support"
+    cp "${BASH_SOURCE[0]}" "$work/given/windows/"
+    cp "$here/../support/checks.sh" "$work/given/support/"
+    cp "$installer" "$probe" "$work/given/"
+    cp -R "$fixtures" "$work/given/fixtures"
+    script="$work/given/windows/$(basename "${BASH_SOURCE[0]}")"
+    installer="$work/given/$(basename "$installer")"
+    probe="$work/given/$(basename "$probe")"
+    fixtures="$work/given/fixtures"
     # Root writes into read-only folders, where Windows refuses a user: as root,
     # the test runs as nobody, with a Wine prefix and a display of its own.
     as_user=()
@@ -46,7 +57,7 @@ if [ "${1:-}" != --inside ]; then
     }
     trap cleanup EXIT
     if "${as_user[@]}" env HOME="$work/home" xvfb-run -a -s "-screen 0 1024x768x24" \
-        bash "${BASH_SOURCE[0]}" --inside "$installer" "$fixtures" "$probe" "$work"; then
+        bash "$script" --inside "$installer" "$fixtures" "$probe" "$work"; then
         echo "The installer, the installed program and the uninstaller work under Wine"
     else
         echo "FAIL: see above" >&2
