@@ -581,6 +581,7 @@ TEST_P(Swaps, OfAFolderForAPlantedLinkNeverTurnASave) {
         std::atomic<bool> stop{false};
         std::atomic<long> swaps{0};
         std::atomic<int> saved{0};
+        std::atomic<int> refused{0};
     };
     void* memory =
         ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
@@ -594,13 +595,19 @@ TEST_P(Swaps, OfAFolderForAPlantedLinkNeverTurnASave) {
         }
         return 0;
     });
+    // At least kSaves saves, and on until the saves have met both the folder and the link: a
+    // loaded machine may keep the swapper waiting for a while. Bounded, so the test ends.
     constexpr int kSaves = 500;
+    constexpr int kMostSaves = 50000;
     const int saves = RunSaveChild(Saver(), {}, [&] {
-        for (int i = 0; i < kSaves; ++i) {
+        for (int i = 0; i < kMostSaves; ++i) {
+            if (i >= kSaves && shared->saved > 0 && shared->refused > 0)
+                break;
             try {
                 WritePageFile(dir / ("work/" + name), kDeck);
                 ++shared->saved;
             } catch (const SaveError&) {
+                ++shared->refused;
             }
         }
         return 0;
@@ -609,17 +616,19 @@ TEST_P(Swaps, OfAFolderForAPlantedLinkNeverTurnASave) {
     const int swapperStatus = test::WaitForChild(swapper);
     const long swaps = shared->swaps;
     const int saved = shared->saved;
+    const int refused = shared->refused;
     ::munmap(memory, sizeof(Shared));
 
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(swapperStatus, 0);
     // The race was run: the swaps went on beside the saves, which met both the folder and the
     // link.
-    EXPECT_GT(swaps, kSaves);
     RecordProperty("saved", saved);
+    RecordProperty("refused", refused);
     RecordProperty("swaps", std::to_string(swaps));
+    EXPECT_GT(swaps, 0);
     EXPECT_GT(saved, 0) << swaps << " swaps";
-    EXPECT_LT(saved, kSaves) << swaps << " swaps";
+    EXPECT_GT(refused, 0) << swaps << " swaps";
     EXPECT_EQ(ReadFile(other.path() + "/" + name), kEarlier);
     EXPECT_EQ(Status(other.path() + "/" + name).st_mode & 07777, 0640u);
     EXPECT_EQ(Entries(other.path()), std::vector<std::string>{name});
