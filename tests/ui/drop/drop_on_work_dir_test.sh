@@ -150,7 +150,12 @@ for row in "${rows[@]}"; do
     IFS="|" read -r what dragged expected <<<"$row"
     drops=$((drops + 1))
     drop "$dragged" "$work/drag-$drops.log"
-    got="$(field_text)"
+    # Wine may still serve the earlier text of the clipboard for a moment after its own Ctrl+C:
+    # the field is read again, a few times at most, while it reads other than expected.
+    for _ in 1 2 3 4 5; do
+        got="$(field_text)"
+        [ "$got" = "$expected" ] && break
+    done
     end_source
     [ "$got" = "$expected" ] || fail "$what dropped on the field gave \"$got\", not \"$expected\"" \
         "(the drag source said: $(tr "\r\n" "  " <"$work/drag-$drops.log"))"
