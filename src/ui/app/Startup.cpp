@@ -1,5 +1,6 @@
 #include "ui/app/Application.h"
 #include "ui/app/CommandLine.h"
+#include "ui/app/DisplayOpening.h"
 #include "ui/window/Main.h"
 #include "ui/window/MessageBoxes.h"
 #include "ui/window/Placement.h"
@@ -17,7 +18,9 @@ int main(int argc, char** argv) {
 
     std::vector<char*> toolkitArgv = ToolkitArguments(argc, argv);
     int toolkitArgc = static_cast<int>(toolkitArgv.size()) - 1;
+    TDisplayOpening displayOpening;
     TApplication app(toolkitArgc, toolkitArgv.data());
+    displayOpening.finish();
     // The title is also the class part of the X11 window class and the window's
     // icon text: task bars that show either show "Leafcraft".
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));

@@ -2,10 +2,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
@@ -93,20 +95,69 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenFails) {
     }
 }
 
+// Where no display answers, whichever platform Qt is told to use, the program says so in one
+// line and ends with exit code 1, not with Qt's abort.
+TEST(CommandLine, WithoutADisplayItSaysSoAndEnds) {
+    // A runtime folder without a compositor's socket in it.
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    struct Case {
+        const char* platform; // QT_QPA_PLATFORM, or none when empty
+        const char* display;  // DISPLAY, or none when empty
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        {"xcb", "", {}},
+        // An X display that no server runs.
+        {"xcb", ":64999", {}},
+        {"wayland", "", {}},
+        // Qt's own choice of platform.
+        {"", "", {"notes.wml"}},
+        {"", "", {"-platform", "xcb"}},
+        // A platform that does not exist opens no display either.
+        {"", "", {"-platform", "no-such-platform"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("QT_QPA_PLATFORM=") + c.platform + " DISPLAY=" + c.display + " " +
+                     c.arguments.join(' ').toStdString());
+        QProcessEnvironment environment = WithoutDisplay();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        if (*c.platform != '\0')
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(c.platform));
+        if (*c.display != '\0')
+            environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(c.display));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(Program(), c.arguments);
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 1);
+        EXPECT_EQ(QString::fromUtf8(program.readAllStandardError()),
+                  "leafcraft: no display could be opened\n");
+        EXPECT_EQ(QString::fromUtf8(program.readAllStandardOutput()), "");
+    }
+}
+
 // Qt's own options reach Qt: -platform gives the program a screen without a display, and Qt
-// answers -style; the arguments the program does not know stop nothing.
+// answers -style; the arguments the program does not know stop nothing. What Qt says while it
+// opens the display (here of a setting it does not know) still reaches standard error.
 TEST(CommandLine, QtsOptionsReachQt) {
     QProcess program;
-    program.setProcessEnvironment(WithoutDisplay());
+    QProcessEnvironment environment = WithoutDisplay();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR_ROUNDING_POLICY"), QStringLiteral("Nosuch"));
+    program.setProcessEnvironment(environment);
     program.setReadChannel(QProcess::StandardError);
     program.start(Program(), {"-platform", "offscreen", "-style", "no-such-style", "notes.wml",
                               "--unknown", "-reverse"});
     ASSERT_TRUE(program.waitForStarted(30000));
     QString errors;
     const QString styleAnswer = QStringLiteral("invalid style override 'no-such-style'");
-    while (!errors.contains(styleAnswer) && program.waitForReadyRead(30000))
+    const QString policyAnswer = QStringLiteral("Unknown scale factor rounding policy: Nosuch");
+    while (!(errors.contains(styleAnswer) && errors.contains(policyAnswer)) &&
+           program.waitForReadyRead(30000))
         errors += QString::fromLocal8Bit(program.readAllStandardError());
     EXPECT_TRUE(errors.contains(styleAnswer)) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(policyAnswer)) << errors.toStdString();
     EXPECT_EQ(program.state(), QProcess::Running) << "exit code " << program.exitCode();
     program.kill();
     program.waitForFinished(30000);
