@@ -49,7 +49,7 @@ validate)
         [ -f "$file" ] || fail "not installed: ${file#"$root"}"
     done
     [ -x "$prefix/bin/leafcraft" ] || fail "the program is not executable"
-    for size in 16 24 32 48 64 72 96 128; do
+    for size in 16 22 24 32 48 64 72 96 128 256; do
         icon="$share/icons/hicolor/${size}x${size}/apps/$id.png"
         if [ ! -f "$icon" ]; then
             fail "not installed: ${icon#"$root"}"

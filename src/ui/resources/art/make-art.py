@@ -10,7 +10,9 @@ Sources:
   exit.svg, folder.svg
 
 Products (in src/ui/resources/):
-  leafcraft-N.png         N = 16, 24, 32, 48, 64, 72, 96, 128
+  leafcraft-N.png         N = 16, 24, 32, 48, 64, 72, 96, 128, the window's
+                          sizes, and 22 and 256, which only the desktop's
+                          icon theme carries
   leafcraft.ico           16, 24, 32 and 48 px in 256 colours and in 32-bit
                           colour, 64, 72, 96 and 128 px in 32-bit colour
   save.png, clear.png, exit.png, folder.png and their @2x versions
@@ -28,7 +30,8 @@ import zlib
 ART = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.dirname(ART)
 
-ICON_SIZES = (16, 24, 32, 48, 64, 72, 96, 128)
+ICON_SIZES = (16, 24, 32, 48, 64, 72, 96, 128)  # the window's, and the .ico's
+THEME_ONLY_SIZES = (22, 256)  # panels ask for 22, docks and software centres for 256
 ICO_PALETTE_SIZES = (16, 24, 32, 48)  # these are stored in 256 colours as well
 
 # --- pixel art -------------------------------------------------------------
@@ -301,7 +304,7 @@ def main():
         return os.path.join(OUT, name)
 
     write_png(out("leafcraft-16.png"), grid_pixels(ICON_16, ICON_COLOURS))
-    for size in ICON_SIZES[1:]:
+    for size in ICON_SIZES[1:] + THEME_ONLY_SIZES:
         render_svg(out("leafcraft.svg"), size, out(f"leafcraft-{size}.png"))
 
     for name, grid, colours in (("save", SAVE, SAVE_COLOURS), ("clear", CLEAR, CLEAR_COLOURS),
