@@ -17,12 +17,12 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-10}"
-build="$root/build/sanitize"
+build="$root/build/sanitize" # the sanitize preset's
 targets=(${LEAFCRAFT_FUZZ_TARGETS:-compose_deck page_number spin_edit card_lines})
 extra=(${LEAFCRAFT_FUZZ_ARGS:-})
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DLEAFCRAFT_FUZZ=ON -DLEAFCRAFT_WERROR=ON >/dev/null
+# Configured as CMakePresets.json's sanitize build says.
+(cd "$root" && cmake --preset sanitize >/dev/null)
 if [ "$seconds" = configure ]; then
     exit 0
 fi

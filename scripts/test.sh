@@ -36,8 +36,7 @@ stage_done() {
 }
 
 stage "Release build, Debian package, desktop tests"
-cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DLEAFCRAFT_WERROR=ON -DLEAFCRAFT_BENCH=ON -DBUILD_TESTING=ON >/dev/null
+(cd "$root" && cmake --preset release >/dev/null)
 cmake --build "$root/build/release" -j "$jobs" \
     --target leafcraft_shipped page_bench ui_bench startup_bench gateway_series_writer \
         plain_centring drag_source

@@ -21,18 +21,10 @@ qt="$(bash "$root/scripts/windows-qt.sh")"
 source "$root/scripts/compiler-cache.sh"
 
 out="$root/build/windows"
-build="$out/build"
-cmake -S "$root" -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_PREFIX_PATH="$qt" \
-    -DQT_HOST_PATH=/usr \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
-    -DLEAFCRAFT_WERROR=ON \
-    -DLEAFCRAFT_PACKAGE_DIR="$out" \
-    -DBUILD_TESTING="$tests" \
-    -DLEAFCRAFT_WINE_INSTALLER_TEST="$tests" >/dev/null
+build="$out/build" # the windows preset's
+# CMakePresets.json's windows build, with the cached Qt; the tests only when asked for.
+(cd "$root" && cmake --preset windows -DCMAKE_PREFIX_PATH="$qt" -DBUILD_TESTING="$tests" \
+    -DLEAFCRAFT_WINE_INSTALLER_TEST="$tests" >/dev/null)
 cmake --build "$build" -j "$(nproc)"
 (cd "$build" && cpack -G "NSIS;ZIP" -B "$out" >/dev/null)
 rm -rf "$out/_CPack_Packages"
