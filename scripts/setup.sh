@@ -3,7 +3,8 @@
 # that are missing. Runs as root or through sudo. Name what for, one or more of:
 #   run       building and running the program;
 #   headless  a virtual display, and the tools to look at the window on it;
-#   package   building the Debian package (scripts/package.sh) and its tests;
+#   package   building the Debian package in a clean chroot (scripts/package.sh),
+#             which gets its build dependencies from packaging/debian/control;
 #   test      building and running every test and benchmark (the default).
 #   windows   building the Windows program and testing it under Wine.
 # Usage: bash scripts/setup.sh [run] [headless] [package] [test] [windows]
@@ -12,19 +13,18 @@ set -euo pipefail
 # Qt's own Russian translation: the dialogs and context menus speak Russian.
 run=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n fonts-dejavu-core)
 headless=(xvfb xauth x11-apps netpbm)
-# The Debian package's build dependencies (packaging/debian/control), those of
-# its tests included (setfacl and setfattr give the pages that the save tests
-# replace their ACLs and attributes), and debhelper's dpkg-buildpackage.
-package=("${run[@]}" debhelper dpkg-dev libgtest-dev libgmock-dev libxml2-dev acl attr)
-# The tests also check the installed tree and the Debian package with the
-# desktop's own tools and lintian (which reads the manual page with man), the
+package=(debootstrap)
+# The tests build with GoogleTest and libxml2 (which reads the decks they
+# write), give the pages that the save tests replace ACLs and attributes
+# (setfacl, setfattr), check the installed tree and the Debian package with the
+# desktop's own tools, dpkg-dev's and lintian (which reads the manual page with man), the
 # program's window (moved as a user would, with wmctrl) and the headless run
 # under Xvfb, the program as a Wayland client under weston, drops on the program
 # from a drag source of the tests' own (the mouse moved with xdotool, the field
 # read back through the clipboard with xclip), fuzz the page code
 # with clang's libFuzzer, and read the pages through a WAP gateway (Kannel, its
 # test phone and compiler in kannel-extras, libwbxml's decoder).
-test=("${package[@]}" ccache
+test=("${run[@]}" "${package[@]}" libgtest-dev libxml2-dev acl attr dpkg-dev ccache
     clang libclang-rt-14-dev libbenchmark-dev
     desktop-file-utils appstream file lintian man-db procps
     "${headless[@]}" x11-utils openbox wmctrl weston qt6-wayland xdotool xclip

@@ -2,12 +2,13 @@
 # Installs what is missing, then tests Leafcraft in two builds, each stage
 # timed:
 #   1. Release: the program as it ships, with warnings as errors, and the
-#      benchmarks (built, not run); the Debian package built as the
-#      distribution builds it (scripts/package.sh, without its tests, which the
-#      second stage runs); the desktop tests (the installed tree, the package,
-#      the program under a real window manager, under weston and under Xvfb,
-#      drops on it from a drag source, its pages through a WAP gateway) run
-#      against them, and fail rather than skip when a tool is missing.
+#      benchmarks (built, not run); the Debian package built and tested as
+#      Debian's build servers build it, in a clean chroot with only what it
+#      declares (scripts/package.sh); the desktop tests (the installed tree,
+#      the package, the program under a real window manager, under weston and
+#      under Xvfb, drops on it from a drag source, its pages through a WAP
+#      gateway) run against them, and fail rather than skip when a tool is
+#      missing.
 #   2. Sanitizers: one Clang build under AddressSanitizer and
 #      UndefinedBehaviorSanitizer, warnings as errors, that holds every other
 #      test and the fuzz targets; the unit, window and monkey tests, every fuzz
@@ -40,7 +41,7 @@ stage "Release build, Debian package, desktop tests"
 cmake --build "$root/build/release" -j "$jobs" \
     --target leafcraft_shipped page_bench ui_bench startup_bench gateway_series_writer \
         plain_centring drag_source
-DEB_BUILD_OPTIONS="nocheck parallel=$jobs" bash "$root/scripts/package.sh" "$root/build/package"
+DEB_BUILD_OPTIONS="parallel=$jobs" bash "$root/scripts/package.sh" "$root/build/package"
 changes=("$root"/build/package/leafcraft_*_"$(dpkg --print-architecture)".changes)
 LEAFCRAFT_NEED_ALL_TOOLS=1 LEAFCRAFT_DEBIAN_CHANGES="${changes[0]}" \
     ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs" -L desktop "$@"
