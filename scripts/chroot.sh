@@ -144,6 +144,12 @@ with_packages() {
 
 # A folder of its own for a chroot, removed with all it holds at the end.
 new_work() {
+    # Mounts and a network of its own are what a container most often denies.
+    if ! unshare --mount --net true 2>/dev/null; then
+        echo "chroot.sh: no process may have mounts and a network of its own here (a" \
+            "container?): bash scripts/package.sh --here builds without a chroot" >&2
+        exit 1
+    fi
     work="$(mktemp -d /var/tmp/leafcraft-chroot.XXXXXX)"
     # Nothing is mounted in it out here: every mount lives in its namespace.
     trap 'rm -rf --one-file-system "$work"' EXIT
