@@ -16,26 +16,6 @@ namespace leafcraft {
 
 namespace {
 
-// The number of bytes `text` takes in UTF-8 as ToPageText writes it.
-std::size_t Utf8Length(QStringView text) {
-    std::size_t length = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text.at(i).unicode();
-        if (unit < 0x80) {
-            length += 1;
-        } else if (unit < 0x800) {
-            length += 2;
-        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
-                   text.at(i + 1).isLowSurrogate()) {
-            length += 4;
-            ++i;
-        } else {
-            length += 3; // a lone half of a pair too, as U+FFFD
-        }
-    }
-    return length;
-}
-
 // Cuts a line of UTF-8 after `count` characters.
 void KeepFirstCharacters(Text& line, int count) {
     if (line.size() <= static_cast<std::size_t>(count))
@@ -72,7 +52,7 @@ std::vector<Text> CardLines(const QPlainTextEdit& box) {
         qsizetype unit = 0;
         for (int i = 1; i < blockLayout->lineCount(); ++i) {
             const qsizetype start = blockLayout->lineAt(i).textStart();
-            offset += Utf8Length(blockText.mid(unit, start - unit));
+            offset += PageTextLength(blockText.mid(unit, start - unit));
             unit = start;
             wraps.push_back(offset);
         }

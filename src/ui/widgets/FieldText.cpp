@@ -75,6 +75,25 @@ Text ToPageText(QStringView text) {
     return Text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+std::size_t PageTextLength(QStringView text) {
+    std::size_t length = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (unit < 0x80) {
+            length += 1;
+        } else if (unit < 0x800) {
+            length += 2;
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
+                   text.at(i + 1).isLowSurrogate()) {
+            length += 4;
+            ++i;
+        } else {
+            length += 3; // a lone half of a pair too, written as U+FFFD
+        }
+    }
+    return length;
+}
+
 void PassTakenCommit(QInputMethodEvent* event, QString (*take)(const QString&),
                      const std::function<void(QInputMethodEvent*)>& pass) {
     const QString taken = take(event->commitString());

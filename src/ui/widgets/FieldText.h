@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <functional>
 
 class QInputMethodEvent;
@@ -29,6 +30,9 @@ QString CardText(const QString& text);
 // A field's text as the page takes it: UTF-8 as Qt's encoder writes it, a lone
 // half of a surrogate pair as U+FFFD (QString::toUtf8 would write "?").
 Text ToPageText(QStringView text);
+
+// The number of bytes ToPageText(text) takes, without writing them.
+std::size_t PageTextLength(QStringView text);
 
 // Hands an input method event to `pass`, committing only what `take` leaves
 // of its text.

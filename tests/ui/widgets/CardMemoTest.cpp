@@ -4,6 +4,7 @@
 #include "support/XmlCheck.h"
 #include "ui/widgets/CardLines.h"
 #include "ui/widgets/CardMemo.h"
+#include "ui/widgets/FieldText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -181,6 +182,24 @@ TEST_F(CardText, GatheredLinesAreTheLineListByteForByte) {
     EXPECT_EQ(page.CardLines[0][2], "😀 x\xEF\xBF\xBD"); // a lone half becomes U+FFFD
     EXPECT_EQ(page.CardLines[1], std::vector<Text>{"два"});
     EXPECT_EQ(page.CardLines[2], std::vector<Text>{});
+}
+
+// The card box places its wraps in the page's UTF-8 by counting bytes: the count must be what
+// the encoder writes, for every kind of character, a lone half of a pair (U+FFFD) included.
+TEST(PageText, LengthIsTheLengthOfTheWrittenText) {
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("index"),
+        QString::fromUtf8("Дом №5\u00A0кв."),
+        QString::fromUtf8("天気 ∑ \uFFFD"),
+        QString::fromUtf8("😀x😀"),
+        QString(QChar(0xD800)) + "a",
+        QString("a") + QChar(0xDC00),
+        QString("b") + QChar(0xD83D),           // a high half at the end
+        QString(QChar(0xDC00)) + QChar(0xD800), // two halves in the wrong order
+    };
+    for (const QString& text : texts)
+        EXPECT_EQ(PageTextLength(text), ToPageText(text).size()) << text.toStdString();
 }
 
 TEST_F(CardText, ShiftEnterAndSeparatorsEndALineExactlyAsEnterDoes) {
