@@ -44,10 +44,10 @@ bool IsGone(const std::wstring& path) {
 
 } // namespace
 
-FileReplacement::FileReplacement(const QString& fileName, const Text& errorPath)
-    : errorPath_(errorPath) {
+FileReplacement::FileReplacement(const Text& path) : errorPath_(path) {
     // A link is followed to the file it names, which is the file replaced.
-    QString target = QDir::toNativeSeparators(fileName);
+    QString target = QDir::toNativeSeparators(
+        QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
     const QFileInfo info(target);
     if (info.isSymLink() && info.exists())
         target = QDir::toNativeSeparators(info.canonicalFilePath());

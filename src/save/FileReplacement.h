@@ -2,8 +2,6 @@
 
 #include "page/PageInputs.h"
 
-#include <QString>
-
 #include <string>
 #include <string_view>
 
@@ -58,8 +56,9 @@ namespace leafcraft {
 // proves that a file of that name is a leftover.
 class FileReplacement {
 public:
-    // Makes the new file. Throws SaveError carrying `errorPath` when it cannot be made.
-    FileReplacement(const QString& fileName, const Text& errorPath);
+    // Makes the new file for the file at `path` (UTF-8). Throws SaveError carrying `path` when it
+    // cannot be made.
+    explicit FileReplacement(const Text& path);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -80,7 +79,7 @@ private:
     // Closes the new file and removes it, when it was not committed.
     void Release();
 
-    Text errorPath_;
+    const Text& errorPath_;  // the caller's path, named in every error; it outlives the replacement
     std::wstring target_;    // the file really replaced
     bool replacing_ = false; // `target_` was there, a file that may be replaced
     void* file_ = nullptr;   // the new file's handle, while it is open
@@ -103,7 +102,8 @@ private:
     // set-group-ID bits and a file capability): the old file's owner and group, extended
     // attributes and access ACL, and mode.
     void GiveOldAttributes();
-    void CopyExtendedAttributes();
+    // The extended attributes; says whether they held an access ACL, which sets the mode too.
+    bool CopyExtendedAttributes();
     // Gives the new file a name of the program's own in the folder, where it has none yet.
     void GiveName();
     // Puts the new file, named or not, in the page's place.
@@ -114,17 +114,14 @@ private:
     [[noreturn]] void Fail(const std::string& what, int error);
     [[noreturn]] void Fail(std::string reason);
 
-    Text errorPath_;
-    int directory_ = -1; // the folder of the file really replaced
+    const Text& errorPath_; // the caller's path, named in every error; it outlives the replacement
+    int directory_ = -1;    // the folder of the file really replaced
     // `directory_` was opened for reading, and so can be synced; a folder that its writer may
     // not read is opened only to reach the files in it.
     bool directorySyncable_ = false;
-    std::string name_; // the name of the file really replaced, in `directory_`
-    int old_ = -1;     // the file replaced, opened only to be looked at (O_PATH), if any
+    std::string name_;       // the name of the file really replaced, in `directory_`
+    bool replacing_ = false; // `name_` is a file, which `oldStatus_` describes
     struct stat oldStatus_ {};
-    // Whether /proc/self/fd names open files: an unnamed file is named through it, and the old
-    // file's attributes are read through it.
-    bool procAvailable_ = false;
     int file_ = -1; // the new file
     // A second descriptor of the new file, kept past its close where the folder cannot be synced,
     // to sync the whole file system after the rename.

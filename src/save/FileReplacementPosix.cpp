@@ -5,12 +5,12 @@
 
 #include "save/NewFileName.h"
 #include "save/SaveError.h"
-
-#include <QFile>
+#include "save/XattrAt.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -60,6 +61,10 @@ public:
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
     int release() { return std::exchange(fd_, -1); }
+    void reset(int fd) {
+        Close(fd_);
+        fd_ = fd;
+    }
 
 private:
     int fd_;
@@ -120,9 +125,25 @@ void PushParts(PartsToWalk& parts, std::string_view path) {
 
 std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// Whether the kernel lets the writer who made an unnamed file name it by its descriptor (Linux
+// 6.10 and later); before, only a writer who may read every folder could, and others name it
+// through /proc. The kernel does not change under a running program, so it is asked once.
+bool KernelNamesUnnamedFiles() {
+    static const bool names = [] {
+        utsname system{};
+        if (::uname(&system) != 0)
+            return false;
+        unsigned major = 0;
+        unsigned minor = 0;
+        return std::sscanf(system.release, "%u.%u", &major, &minor) == 2 &&
+               (major > 6 || (major == 6 && minor >= 10));
+    }();
+    return names;
+}
+
 // Gives the unnamed file `fd` the name `name` in `folder`, by its descriptor where the kernel lets
-// the writer who made it do so (Linux 6.10, or a writer who may read every folder), and otherwise
-// through its entry in /proc, which costs a walk through /proc.
+// the writer who made it do so, and otherwise through its entry in /proc, which costs a walk
+// through /proc.
 int LinkUnnamed(int fd, int folder, const char* name) {
     if (::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0)
         return 0;
@@ -136,13 +157,17 @@ int LinkUnnamed(int fd, int folder, const char* name) {
 // (openat2 with RESOLVE_NO_SYMLINKS, Linux 5.6), so there is no link to check. glibc 2.36 has no
 // call of its own for openat2, hence the system call by its number. A path with a link on it, a
 // folder its writer may not read, and a kernel without openat2 are walked part by part instead.
-int OpenFolderWithoutLinks(const std::string& folder) {
+int OpenFolderWithoutLinks(std::string_view folder) {
 #if defined(__linux__) && defined(SYS_openat2)
+    char path[PATH_MAX];
+    if (folder.size() >= sizeof path)
+        return -1; // longer than the kernel walks in one call
+    *std::copy(folder.begin(), folder.end(), path) = '\0';
     open_how how{};
     how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
     how.resolve = RESOLVE_NO_SYMLINKS;
-    return static_cast<int>(Retried(
-        [&] { return ::syscall(SYS_openat2, AT_FDCWD, folder.c_str(), &how, sizeof how); }));
+    return static_cast<int>(
+        Retried([&] { return ::syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how); }));
 #else
     (void)folder;
     return -1;
@@ -169,9 +194,21 @@ Keeping KeepingOf(std::string_view name) {
 
 bool NotPermitted(int error) { return error == EPERM || error == EACCES || error == EOPNOTSUPP; }
 
+// A buffer for an attribute list or value; most fit its first kilobyte, which needs no allocation.
+class AttributeBuffer {
+public:
+    char* data() { return larger_.empty() ? first_ : larger_.data(); }
+    std::size_t size() const { return larger_.empty() ? sizeof first_ : larger_.size(); }
+    void resize(std::size_t size) { larger_.resize(size); }
+
+private:
+    char first_[1024];
+    std::vector<char> larger_;
+};
+
 // Reads an attribute list or value whole through `read(buffer, size)`, asking for its size only
-// where the first buffer is too small. Returns its length, or -1 with errno set.
-template <typename Read> ssize_t ReadWhole(std::vector<char>& buffer, Read read) {
+// where the buffer is too small. Returns its length, or -1 with errno set.
+template <typename Read> ssize_t ReadWhole(AttributeBuffer& buffer, Read read) {
     for (;;) {
         const ssize_t length = Retried([&] { return read(buffer.data(), buffer.size()); });
         if (length >= 0 || errno != ERANGE)
@@ -183,12 +220,87 @@ template <typename Read> ssize_t ReadWhole(std::vector<char>& buffer, Read read)
     }
 }
 
+// The extended attributes of the file to be replaced, `name` in `folder` as it was looked at
+// (`status`). They are read by its name, where the kernel can (Linux 6.13), so that the file need
+// not be opened. An older kernel reads them through a descriptor of the file, which must then be
+// the very file looked at: it is opened for reading where its writer may read it, and otherwise
+// only to be looked at, and then reached through its entry in /proc, without which its
+// attributes cannot be read.
+class OldAttributes {
+public:
+    OldAttributes(int folder, const char* name, const struct stat& status)
+        : folder_(folder), name_(name), status_(status) {}
+    ~OldAttributes() { Close(fd_); }
+    OldAttributes(const OldAttributes&) = delete;
+    OldAttributes& operator=(const OldAttributes&) = delete;
+
+    // As listxattr and getxattr.
+    ssize_t List(char* buffer, std::size_t size) {
+        if (!opened_) {
+            const auto length =
+                ::syscall(kListXattrAt, folder_, name_, AT_SYMLINK_NOFOLLOW, buffer, size);
+            if (length >= 0 || errno != ENOSYS)
+                return length;
+        }
+        if (!Open())
+            return -1;
+        return procPath_.empty() ? ::flistxattr(fd_, buffer, size)
+                                 : ::listxattr(procPath_.c_str(), buffer, size);
+    }
+    ssize_t Get(const char* attribute, char* buffer, std::size_t size) {
+        if (!opened_) {
+            XattrArgs value{reinterpret_cast<std::uintptr_t>(buffer),
+                            static_cast<std::uint32_t>(size), 0};
+            return ::syscall(kGetXattrAt, folder_, name_, AT_SYMLINK_NOFOLLOW, attribute, &value,
+                             sizeof value);
+        }
+        return procPath_.empty() ? ::fgetxattr(fd_, attribute, buffer, size)
+                                 : ::getxattr(procPath_.c_str(), attribute, buffer, size);
+    }
+
+private:
+    // Opens the file, once; false with errno set where it cannot be reached.
+    bool Open() {
+        if (!opened_) {
+            opened_ = true;
+            fd_ = Retried([&] {
+                return ::openat(folder_, name_,
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            });
+            const int readError = errno;
+            if (fd_ < 0 && (fd_ = OpenEntry(folder_, name_)) >= 0) {
+                procPath_ = ProcPath(fd_);
+                if (::access(procPath_.c_str(), F_OK) != 0) {
+                    Close(fd_);
+                    error_ = readError; // the file's own refusal says why
+                }
+            }
+            struct stat status {};
+            if (fd_ >= 0 && (::fstat(fd_, &status) != 0 || status.st_dev != status_.st_dev ||
+                             status.st_ino != status_.st_ino)) {
+                Close(fd_);
+                error_ = EAGAIN; // replaced since it was looked at
+            }
+            if (fd_ < 0 && error_ == 0)
+                error_ = errno;
+        }
+        errno = error_;
+        return fd_ >= 0;
+    }
+
+    int folder_;
+    const char* name_;
+    const struct stat& status_;
+    bool opened_ = false;
+    int fd_ = -1;
+    int error_ = 0;
+    std::string procPath_;
+};
+
 } // namespace
 
-FileReplacement::FileReplacement(const QString& fileName, const Text& errorPath)
-    : errorPath_(errorPath) {
-    procAvailable_ = ::access("/proc/self/fd", X_OK) == 0;
-    ResolvePath(QFile::encodeName(fileName).toStdString());
+FileReplacement::FileReplacement(const Text& path) : errorPath_(path) {
+    ResolvePath(path);
     MakeNewFile();
 }
 
@@ -199,36 +311,48 @@ FileReplacement::FileReplacement(const QString& fileName, const Text& errorPath)
 void FileReplacement::ResolvePath(const std::string& path) {
     if (path.empty() || path.back() == '/')
         Fail("the path names a folder", EISDIR);
-    PartsToWalk parts;
     // Most pages lie in a folder with no link on its way: only the page itself is left to walk.
     const std::size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name != "." && name != "..") {
-        directory_ = OpenFolderWithoutLinks(slash == std::string::npos
-                                                ? std::string(".")
-                                                : path.substr(0, std::max<std::size_t>(slash, 1)));
+        directory_ = OpenFolderWithoutLinks(
+            slash == std::string::npos
+                ? std::string_view(".")
+                : std::string_view(path).substr(0, std::max<std::size_t>(slash, 1)));
         directorySyncable_ = directory_ >= 0;
     }
+    // The part walked next, where it is known, and the parts after it.
+    std::string part;
+    PartsToWalk parts;
     if (directorySyncable_) {
-        parts.push_back(name);
+        part = name;
     } else {
         WalkFrom(path);
         PushParts(parts, path);
     }
-    for (int links = 0; !parts.empty();) {
-        const std::string part = std::move(parts.back());
-        parts.pop_back();
+    for (int links = 0; !part.empty() || !parts.empty(); part.clear()) {
+        if (part.empty()) {
+            part = std::move(parts.back());
+            parts.pop_back();
+        }
         const bool last = parts.empty();
-        Descriptor entry(OpenEntry(directory_, part.c_str()));
-        if (entry.get() < 0 && last && errno == ENOENT) {
+        struct stat status {};
+        // The page itself is looked at by its name alone; only a link is opened, to be read from
+        // the very entry checked.
+        if (last && ::fstatat(directory_, part.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                Fail("the file could not be looked up", errno);
             name_ = part; // a new page, or the missing file a dangling link names
             break;
         }
-        struct stat status {};
-        if (entry.get() < 0 || ::fstat(entry.get(), &status) != 0)
-            Fail(last ? "the file could not be looked up"
-                      : "a folder on the path could not be opened",
-                 errno);
+        Descriptor entry(-1);
+        if (!last || S_ISLNK(status.st_mode)) {
+            entry.reset(OpenEntry(directory_, part.c_str()));
+            if (entry.get() < 0 || ::fstat(entry.get(), &status) != 0)
+                Fail(last ? "the file could not be looked up"
+                          : "a folder on the path could not be opened",
+                     errno);
+        }
         if (S_ISLNK(status.st_mode)) {
             if (++links > kMaxLinks)
                 Fail("a link on the path could not be followed", ELOOP);
@@ -250,13 +374,14 @@ void FileReplacement::ResolvePath(const std::string& path) {
                      S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
             name_ = part;
             oldStatus_ = status;
-            old_ = entry.release();
+            replacing_ = true;
         }
     }
     if (name_.empty()) // "/", or a path whose last part is "."
         Fail("the path names a folder", EISDIR);
     // As the kernel would refuse to open it for writing (root may write anything; an ACL counts).
-    if (old_ >= 0 && ::faccessat(old_, "", W_OK, AT_EACCESS | AT_EMPTY_PATH) != 0)
+    if (replacing_ &&
+        ::faccessat(directory_, name_.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
         Fail("the file may not be written", errno);
     if (!directorySyncable_)
         OpenFolderForSync();
@@ -298,14 +423,18 @@ void FileReplacement::OpenFolderForSync() {
 }
 
 void FileReplacement::MakeNewFile() {
-    // A new page takes the mode the umask gives a new file; a replacing one is private until it
-    // takes the old one's mode in Commit().
-    const mode_t createMode = old_ >= 0 ? 0600 : 0666;
+    // A new page takes the mode the umask gives a new file. A replacing one takes the old one's
+    // mode in Commit(), and is private until then where others may find it by its name.
+    const mode_t createMode = replacing_ ? 0600 : 0666;
 #ifdef O_TMPFILE
-    // An unnamed file is given its name through /proc; without /proc it could never get one.
-    if (procAvailable_) {
+    // Where the kernel names an unnamed file only through /proc, without /proc it would get none.
+    if (KernelNamesUnnamedFiles() || ::access("/proc/self/fd", X_OK) == 0) {
+        // No one finds an unnamed file, and it is named only once it has all the old one's
+        // attributes: it is made with the old file's permissions, which then mostly need no
+        // setting again. Its writer keeps writing it (an attribute of user.* is written too).
+        const mode_t unnamedMode = replacing_ ? (oldStatus_.st_mode & 0777) | S_IWUSR : createMode;
         file_ = Retried([&] {
-            return ::openat(directory_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
+            return ::openat(directory_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, unnamedMode);
         });
         // EOPNOTSUPP: a file system without unnamed files; EISDIR: a kernel without them.
         if (file_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
@@ -330,7 +459,6 @@ FileReplacement::~FileReplacement() { Release(); }
 void FileReplacement::Release() {
     Close(file_);
     Close(fileSystem_);
-    Close(old_);
     if (!committed_ && !newName_.empty() && ::unlinkat(directory_, newName_.c_str(), 0) != 0)
         leftOver_ = newName_;
     newName_.clear();
@@ -356,9 +484,11 @@ void FileReplacement::GiveOldAttributes() {
     struct stat made {};
     if (::fstat(file_, &made) != 0)
         Fail("the new file could not be looked up", errno);
-    const uid_t owner = ::geteuid() == 0 ? oldStatus_.st_uid : static_cast<uid_t>(-1);
-    if ((made.st_gid != oldStatus_.st_gid ||
-         (owner != static_cast<uid_t>(-1) && made.st_uid != owner)) &&
+    // Only root may give the file another owner.
+    const uid_t owner = made.st_uid != oldStatus_.st_uid && ::geteuid() == 0
+                            ? oldStatus_.st_uid
+                            : static_cast<uid_t>(-1);
+    if ((made.st_gid != oldStatus_.st_gid || owner != static_cast<uid_t>(-1)) &&
         ::fchown(file_, owner, oldStatus_.st_gid) != 0) {
         if (errno != EPERM && errno != EINVAL && errno != EOPNOTSUPP && errno != ENOSYS)
             Fail("the new file's group could not be set", errno);
@@ -368,7 +498,11 @@ void FileReplacement::GiveOldAttributes() {
     }
     // Before the mode: an ACL sets the group's permissions from its mask, which the mode then
     // sets again, to the same (and an attribute of user.* needs the new file writable).
-    CopyExtendedAttributes();
+    const bool aclCopied = CopyExtendedAttributes();
+    // A change of group or owner leaves the permissions alone, and the write before cleared only
+    // bits that the new file was made without; an ACL sets them.
+    if (!aclCopied && (made.st_mode & 07777) == mode)
+        return;
     if (::fchmod(file_, mode) != 0) {
         const int error = errno;
         if (::fstat(file_, &made) != 0 || (made.st_mode & 0777) != (mode & 0777))
@@ -380,39 +514,18 @@ void FileReplacement::GiveOldAttributes() {
 // among them, through glibc's own calls: a copy needs no reading of what they say, so neither
 // libacl (whose acl_get_fd and acl_set_fd read and write that very attribute, parsed) nor libattr
 // (whose get and set calls glibc now holds itself) would add anything but a dependency.
-void FileReplacement::CopyExtendedAttributes() {
-    // The old file is opened only to be looked at, and such a descriptor cannot be asked for its
-    // attributes; its entry in /proc can, and reaches the same file whatever is renamed. Without
-    // /proc, the file is opened for reading, and must be the same file.
-    int readable = -1;
-    const std::string oldPath = ProcPath(old_);
-    if (!procAvailable_) {
-        readable = Retried([&] {
-            return ::openat(directory_, name_.c_str(),
-                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        });
-        struct stat status {};
-        if (readable < 0 || ::fstat(readable, &status) != 0 || status.st_dev != oldStatus_.st_dev ||
-            status.st_ino != oldStatus_.st_ino) {
-            const int error = readable < 0 ? errno : EAGAIN;
-            Close(readable);
-            Fail("the file's attributes could not be read", error);
-        }
-    }
-    const auto list = [&](char* buffer, std::size_t size) {
-        return readable >= 0 ? ::flistxattr(readable, buffer, size)
-                             : ::listxattr(oldPath.c_str(), buffer, size);
-    };
+bool FileReplacement::CopyExtendedAttributes() {
+    OldAttributes old(directory_, name_.c_str(), oldStatus_);
+    const auto list = [&](char* buffer, std::size_t size) { return old.List(buffer, size); };
     const auto get = [&](const char* name, char* buffer, std::size_t size) {
-        return readable >= 0 ? ::fgetxattr(readable, name, buffer, size)
-                             : ::getxattr(oldPath.c_str(), name, buffer, size);
+        return old.Get(name, buffer, size);
     };
 
-    std::vector<char> names(1024);
+    AttributeBuffer names;
     const ssize_t namesLength = ReadWhole(names, list);
     int error = namesLength < 0 && errno != EOPNOTSUPP ? errno : 0;
     bool hasAccessAcl = false;
-    std::vector<char> value(1024);
+    AttributeBuffer value;
     std::string failed;
     for (std::size_t at = 0;
          error == 0 && namesLength > 0 && at < static_cast<std::size_t>(namesLength);) {
@@ -438,7 +551,6 @@ void FileReplacement::CopyExtendedAttributes() {
             failed = name;
         }
     }
-    Close(readable);
     if (error != 0)
         Fail(failed.empty() ? "the file's attributes could not be read"
                             : "the file's attribute " + failed + " could not be kept",
@@ -447,13 +559,14 @@ void FileReplacement::CopyExtendedAttributes() {
     if (!hasAccessAcl && ::fremovexattr(file_, kAccessAcl) != 0 && errno != ENODATA &&
         errno != EOPNOTSUPP)
         Fail("the folder's default ACL could not be taken from the new file", errno);
+    return hasAccessAcl;
 }
 
 void FileReplacement::GiveName() {
     for (int attempt = 0; newName_.empty(); ++attempt) {
-        const std::string name = NewFileName();
+        std::string name = NewFileName();
         if (LinkUnnamed(file_, directory_, name.c_str()) == 0)
-            newName_ = name;
+            newName_ = std::move(name);
         else if (errno != EEXIST || attempt + 1 == kNewFileNameAttempts)
             Fail("the new file could not be named", errno);
     }
@@ -462,7 +575,7 @@ void FileReplacement::GiveName() {
 void FileReplacement::PutInPlace() {
     // An unnamed file for a new page takes the page's name at once: nothing to rename, and no
     // short name that a kill could leave behind. A file of that name made meanwhile is replaced.
-    if (old_ < 0 && newName_.empty()) {
+    if (!replacing_ && newName_.empty()) {
         if (LinkUnnamed(file_, directory_, name_.c_str()) == 0) {
             // Network file systems report a write that failed late only at the close.
             const int closed = ::close(file_);
@@ -491,7 +604,7 @@ void FileReplacement::PutInPlace() {
 }
 
 void FileReplacement::Commit() {
-    if (old_ >= 0)
+    if (replacing_)
         GiveOldAttributes();
     if (const int error = Sync(file_, SyncOf::Data))
         Fail("the file could not be synced", error);

@@ -2,13 +2,27 @@
 
 #include <QRandomGenerator>
 
+#include <array>
+#include <cstdint>
+
 namespace leafcraft {
 
 std::string NewFileName() {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string name = ".leafcraft-";
-    for (int i = 0; i < 6; ++i)
-        name += kLetters[QRandomGenerator::global()->bounded(62)];
+    constexpr std::uint64_t kLetterCount = sizeof kLetters - 1;
+    // Each thread draws from a generator of its own, seeded once by the system, so that a name
+    // takes no lock.
+    thread_local QRandomGenerator64 generator = [] {
+        std::array<quint32, 8> seed{};
+        QRandomGenerator::system()->fillRange(seed.data(), static_cast<qsizetype>(seed.size()));
+        return QRandomGenerator64(seed.data(), static_cast<qsizetype>(seed.size()));
+    }();
+    // One draw gives all six: 62 to the 6th is far below 2 to the 64th, so each letter is as
+    // likely as any other to within a few parts in a billion.
+    std::uint64_t draw = generator.generate64();
+    std::string name = ".leafcraft-______";
+    for (std::size_t at = name.size() - 6; at < name.size(); ++at, draw /= kLetterCount)
+        name[at] = kLetters[draw % kLetterCount];
     return name;
 }
 

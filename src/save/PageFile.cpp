@@ -3,7 +3,6 @@
 #include "save/FileReplacement.h"
 
 #include <QByteArrayView>
-#include <QString>
 
 namespace leafcraft {
 
@@ -31,8 +30,7 @@ void WritePageFile(const Text& pagePath, const Text& deckText, DeckBytes bytes) 
     if (!IsValidUtf8(pagePath))
         throw SaveError(pagePath, "the path is not valid UTF-8");
 
-    FileReplacement file(
-        QString::fromUtf8(pagePath.data(), static_cast<qsizetype>(pagePath.size())), pagePath);
+    FileReplacement file(pagePath);
     file.Write(deckText);
     file.Commit();
 }

@@ -20,7 +20,7 @@ TEST(FileReplacement, LeftUncommittedLeavesTheFileAsItWasAndNoOther) {
     const std::string path = dir / "index5.wml";
     WriteFile(path, "earlier");
     {
-        FileReplacement file(QString::fromStdString(path), path);
+        FileReplacement file(path);
         file.Write("never in place");
     }
     EXPECT_EQ(ReadFile(path), "earlier");

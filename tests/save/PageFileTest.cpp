@@ -1,5 +1,7 @@
 #include "save/PageFile.h"
 
+#include "SaveChild.h"
+
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
@@ -217,9 +219,9 @@ TEST_F(WritePageFileTest, RunningOutOfDescriptorsAtAnyStepChangesNothing) {
         EXPECT_EQ(ReadFile(path), "earlier page") << more << " more descriptors";
         ++failures;
     }
-    // No descriptor, then one (the folder), then two (the folder and the old page, with none left
-    // for the new file): three steps that fail.
-    EXPECT_EQ(failures, 3);
+    // No descriptor, then one (the folder, with none left for the new file): two steps that fail;
+    // a kernel that reads the old page's attributes only through a descriptor of it needs a third.
+    EXPECT_EQ(failures, test::KernelReadsAttributesByName() ? 2 : 3);
 }
 
 // Every way the file system can refuse a page file. Each case runs in a child

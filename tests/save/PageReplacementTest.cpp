@@ -5,6 +5,8 @@
 // system would.
 #include "save/PageFile.h"
 
+#include "save/XattrAt.h"
+
 #include "SaveChild.h"
 #include "support/TempDir.h"
 
@@ -151,7 +153,8 @@ TEST_P(Modes, TheReplacedPageKeepsWhatTheUserHad) {
 }
 
 // fchmod answered ENOSYS, as FUSE vfat answers it: the save goes on only where the new file
-// already shows the old page's mode, which on a file system without modes it always does.
+// already shows the old page's mode, which on a file system without modes it always does. The
+// new file is made with the old page's permissions, as far as the umask (022 here) lets it.
 const SyscallFault kNoChmod{SYS_fchmod, ENOSYS};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,15 +176,18 @@ INSTANTIATE_TEST_SUITE_P(
             ModeRow{
                 "SavedByRootKeepsOwnerAndGroup", 0640, "users", true, {}, kSaved, 0640, "users"},
             ModeRow{"NoChmodTheModeShownAlready",
-                    0600,
+                    0644,
                     nullptr,
                     false,
                     {kNoChmod},
                     kSaved,
-                    0600,
+                    0644,
                     nullptr},
             ModeRow{
-                "NoChmodAnotherMode", 0644, nullptr, false, {kNoChmod}, kRefused, 0644, nullptr})),
+                "NoChmodAnotherMode", 0666, nullptr, false, {kNoChmod}, kRefused, 0666, nullptr},
+            // The set-group-ID bit is never made with the file: it is set after the last write.
+            ModeRow{
+                "NoChmodSetGroupId", 02660, "users", false, {kNoChmod}, kRefused, 02660, "users"})),
     [](const auto& info) {
         return NameOf(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
     });
@@ -681,6 +687,9 @@ struct AttributeRow {
     mode_t modeAfter = 0; // when saved, the page's mode afterwards; 0: the mode it had
     bool withoutProc = false;
     bool needsRoot = false; // beside saving as root or without /proc
+    // Only where the kernel reads attributes by a file's name (without it, the save reads them
+    // through a descriptor of the page, as the rows below that take listxattrat away show).
+    bool needsAttributesByName = false;
 };
 
 void PrintTo(const AttributeRow& row, std::ostream* out) { *out << row.name; }
@@ -720,6 +729,8 @@ TEST_P(ExtendedAttributes, AreKeptOrTheSaveFails) {
     const auto& [name, row] = GetParam();
     if (!Root() && (row.asRoot || row.withoutProc || row.needsRoot))
         GTEST_SKIP() << "another user, group or namespace needs the tests to run as root";
+    if (row.needsAttributesByName && !test::KernelReadsAttributesByName())
+        GTEST_SKIP() << "this kernel has no listxattrat (Linux 6.13)";
     if (!row.faults.empty() && !test::SyscallFaultsAvailable())
         GTEST_SKIP() << "no seccomp filter on this architecture";
     TempDir dir;
@@ -765,6 +776,16 @@ const auto kUserAttributes = [](const TempDir&, const std::string& page) {
     // Longer than a first read takes.
     Run("setfattr -n user.notes -v " + std::string(3000, 'n') + " " + Quoted(page));
 };
+const auto kAclAndUserAttributes = [](const TempDir& dir, const std::string& page) {
+    kAclOfAnotherUser(dir, page);
+    kUserAttributes(dir, page);
+};
+// The saver may write the page, not read it.
+const auto kWriteOnly = [](const TempDir&, const std::string& page) {
+    Must(::chmod(page.c_str(), 0240), "chmod");
+};
+// listxattrat answered ENOSYS, as a kernel before Linux 6.13 answers it.
+const SyscallFault kNoAttributesByName{kListXattrAt, ENOSYS};
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ExtendedAttributes,
@@ -831,6 +852,22 @@ INSTANTIATE_TEST_SUITE_P(
                          0,
                          false,
                          true},
+            // The saver writes the page through its group, and owns the new file, which its own
+            // permissions would keep it from giving the attributes to.
+            AttributeRow{"UserAttributesOfAPageTheSaverWritesThroughItsGroup",
+                         [](const TempDir& dir, const std::string& page) {
+                             kUserAttributes(dir, page);
+                             Must(::chown(page.c_str(), 0, GroupId("users")), "chown");
+                             Must(::chmod(page.c_str(), 0464), "chmod");
+                         },
+                         false,
+                         {},
+                         kSaved,
+                         Same,
+                         true,
+                         0,
+                         false,
+                         true},
             // The saver is not in the page's group: the group's permissions go with the group, and
             // so does what the ACL's mask gives the other user.
             AttributeRow{"AccessAclOfAGroupNotTheSavers",
@@ -847,12 +884,10 @@ INSTANTIATE_TEST_SUITE_P(
                          0600,
                          false,
                          true},
-            // Without /proc, the old page is opened for reading to be asked for its attributes.
+            // The attributes are read by the page's name, which needs no /proc, not even where the
+            // saver may not read the page.
             AttributeRow{"AclAndUserAttributesWithoutProc",
-                         [](const TempDir& dir, const std::string& page) {
-                             kAclOfAnotherUser(dir, page);
-                             kUserAttributes(dir, page);
-                         },
+                         kAclAndUserAttributes,
                          false,
                          {},
                          kSaved,
@@ -861,11 +896,48 @@ INSTANTIATE_TEST_SUITE_P(
                          0,
                          true},
             AttributeRow{"APageTheSaverMayNotReadWithoutProc",
-                         [](const TempDir&, const std::string& page) {
-                             Must(::chmod(page.c_str(), 0240), "chmod");
-                         },
+                         kWriteOnly,
                          false,
                          {},
+                         kSaved,
+                         Same,
+                         false,
+                         0,
+                         true,
+                         false,
+                         true},
+            // A kernel before Linux 6.13 reads them through a descriptor of the page: opened for
+            // reading where the saver may read it, and otherwise reached through /proc.
+            AttributeRow{"AclAndUserAttributesBeforeLinux613",
+                         kAclAndUserAttributes,
+                         false,
+                         {kNoAttributesByName},
+                         kSaved,
+                         Same,
+                         true},
+            AttributeRow{"AclAndUserAttributesWithoutProcBeforeLinux613",
+                         kAclAndUserAttributes,
+                         false,
+                         {kNoAttributesByName},
+                         kSaved,
+                         Same,
+                         true,
+                         0,
+                         true},
+            AttributeRow{"APageTheSaverMayNotReadBeforeLinux613",
+                         kWriteOnly,
+                         false,
+                         {kNoAttributesByName},
+                         kSaved,
+                         Same,
+                         false,
+                         0,
+                         false,
+                         true},
+            AttributeRow{"APageTheSaverMayNotReadWithoutProcBeforeLinux613",
+                         kWriteOnly,
+                         false,
+                         {kNoAttributesByName},
                          kRefused,
                          Same,
                          false,

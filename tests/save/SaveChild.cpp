@@ -1,10 +1,13 @@
 #include "SaveChild.h"
 
+#include "save/XattrAt.h"
 #include "support/TempDir.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -98,6 +101,11 @@ gid_t GroupId(const std::string& group) {
 }
 
 bool SyscallFaultsAvailable() { return kAuditArch != 0; }
+
+bool KernelReadsAttributesByName() {
+    return ::syscall(kListXattrAt, AT_FDCWD, ".", AT_SYMLINK_NOFOLLOW, nullptr, 0) >= 0 ||
+           errno != ENOSYS;
+}
 
 int RunSaveChild(const Account& account, const std::vector<SyscallFault>& faults,
                  const std::function<int()>& body) {

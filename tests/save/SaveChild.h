@@ -45,4 +45,8 @@ int WaitForChild(pid_t child);
 // Whether seccomp filters can be installed on this machine's architecture.
 bool SyscallFaultsAvailable();
 
+// Whether the kernel reads a file's extended attributes by its name in a folder (listxattrat,
+// Linux 6.13), so that a save need not open the page it replaces.
+bool KernelReadsAttributesByName();
+
 } // namespace leafcraft::test
