@@ -95,20 +95,22 @@ FileReplacement::FileReplacement(const Text& path) : errorPath_(path) {
     // It can go once Wine's ReplaceFileW keeps them: the test
     // WindowsPageFile.WinesReplaceFileKeepsNoAttributes then fails.
     const std::wstring folder = FolderPart(target_);
-    for (int attempt = 0; file_ == nullptr; ++attempt) {
-        const std::string name = NewFileName();
+    DWORD error = ERROR_SUCCESS;
+    const auto tryName = [&](const std::string& name) {
         const std::wstring path = folder + std::wstring(name.begin(), name.end());
         const HANDLE made =
             CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
         if (made != INVALID_HANDLE_VALUE) {
             file_ = made;
             newPath_ = path;
-        } else if (const DWORD error = GetLastError();
-                   (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) ||
-                   attempt + 1 == kNewFileNameAttempts) {
-            Fail("the new file could not be made", error);
+            return NameTry::Made;
         }
-    }
+        error = GetLastError();
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NameTry::Taken
+                                                                           : NameTry::Failed;
+    };
+    if (!FirstFreeName(tryName))
+        Fail("the new file could not be made", error);
 }
 
 FileReplacement::~FileReplacement() { Release(); }

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -441,17 +442,21 @@ void FileReplacement::MakeNewFile() {
             Fail("the new file could not be made", errno);
     }
 #endif
-    for (int attempt = 0; file_ < 0; ++attempt) {
-        const std::string name = NewFileName();
+    if (file_ >= 0)
+        return;
+    int error = 0;
+    const auto tryName = [&](const std::string& name) {
         file_ = Retried([&] {
             return ::openat(directory_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                             createMode);
         });
-        if (file_ >= 0)
-            newName_ = name;
-        else if (errno != EEXIST || attempt + 1 == kNewFileNameAttempts)
-            Fail("the new file could not be made", errno);
-    }
+        error = errno;
+        return file_ >= 0 ? NameTry::Made : error == EEXIST ? NameTry::Taken : NameTry::Failed;
+    };
+    std::optional<std::string> made = FirstFreeName(tryName);
+    if (!made)
+        Fail("the new file could not be made", error);
+    newName_ = std::move(*made);
 }
 
 FileReplacement::~FileReplacement() { Release(); }
@@ -563,13 +568,19 @@ bool FileReplacement::CopyExtendedAttributes() {
 }
 
 void FileReplacement::GiveName() {
-    for (int attempt = 0; newName_.empty(); ++attempt) {
-        std::string name = NewFileName();
+    if (!newName_.empty())
+        return;
+    int error = 0;
+    const auto tryName = [&](const std::string& name) {
         if (LinkUnnamed(file_, directory_, name.c_str()) == 0)
-            newName_ = std::move(name);
-        else if (errno != EEXIST || attempt + 1 == kNewFileNameAttempts)
-            Fail("the new file could not be named", errno);
-    }
+            return NameTry::Made;
+        error = errno;
+        return error == EEXIST ? NameTry::Taken : NameTry::Failed;
+    };
+    std::optional<std::string> named = FirstFreeName(tryName);
+    if (!named)
+        Fail("the new file could not be named", error);
+    newName_ = std::move(*named);
 }
 
 void FileReplacement::PutInPlace() {
