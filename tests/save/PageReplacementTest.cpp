@@ -248,6 +248,9 @@ private:
 
 // openat with O_TMPFILE answered EOPNOTSUPP, as a file system without unnamed files answers it.
 const SyscallFault kNoUnnamedFiles{SYS_openat, EOPNOTSUPP, O_TMPFILE & ~O_DIRECTORY};
+// linkat naming a file by its descriptor answered ENOENT, as a kernel before Linux 6.10 answers
+// a writer who may not read every folder: the unnamed file is named through /proc.
+const SyscallFault kNoNamingByDescriptor{SYS_linkat, ENOENT, AT_EMPTY_PATH, 4};
 // A rename that fails, as in a folder where files may be added but not removed (chattr +a).
 const std::vector<SyscallFault> kRenameFails = {
 #ifdef SYS_renameat
@@ -328,6 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {kNoUnnamedFiles, {SYS_fdatasync, EIO}},
                      Left::AsItWas,
                      Left::AsItWas},
+            FaultRow{"NamedThroughProc", {kNoNamingByDescriptor}, Left::Saved, Left::Saved},
             // Real errors.
             FaultRow{"FileSyncEIO", {{SYS_fdatasync, EIO}}, Left::AsItWas, Left::AsItWas},
             // A write that failed late, as NFS and CIFS report it.

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -43,16 +44,17 @@ bool InstallFaults(const std::vector<SyscallFault>& faults) {
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
     };
     for (const SyscallFault& fault : faults) {
-        const bool onBits = fault.thirdArgumentBits != 0;
+        const bool onBits = fault.argumentBits != 0;
         const unsigned char skip = onBits ? 3 : 1; // to the next fault's block
         program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
         program.push_back(
             BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(fault.syscall), 0, skip));
         if (onBits) {
             // The argument's low 32 bits (this architecture is little-endian).
-            program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])));
+            const auto at = offsetof(seccomp_data, args) + fault.argument * sizeof(std::uint64_t);
+            program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<unsigned>(at)));
             program.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K,
-                                       static_cast<unsigned>(fault.thirdArgumentBits), 0, 1));
+                                       static_cast<unsigned>(fault.argumentBits), 0, 1));
         }
         program.push_back(
             BPF_STMT(BPF_RET | BPF_K,

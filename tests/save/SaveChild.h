@@ -13,8 +13,10 @@ namespace leafcraft::test {
 struct SyscallFault {
     long syscall;
     int error;
-    // When not 0: only calls whose third argument (openat's flags) holds one of these bits.
-    unsigned long thirdArgumentBits = 0;
+    // When not 0: only calls whose argument `argument` (from 0; openat's flags are its 2)
+    // holds one of these bits.
+    unsigned long argumentBits = 0;
+    unsigned argument = 2;
 };
 
 // Who the child runs as: a user of the system by name, with exactly the supplementary groups given
