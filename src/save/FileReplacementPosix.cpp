@@ -237,19 +237,20 @@ public:
 
     // As listxattr and getxattr.
     ssize_t List(char* buffer, std::size_t size) {
-        if (!opened_) {
+        if (byName_) {
             const auto length =
                 ::syscall(kListXattrAt, folder_, name_, AT_SYMLINK_NOFOLLOW, buffer, size);
             if (length >= 0 || errno != ENOSYS)
                 return length;
+            byName_ = false;
+            if (!Open())
+                return -1;
         }
-        if (!Open())
-            return -1;
         return procPath_.empty() ? ::flistxattr(fd_, buffer, size)
                                  : ::listxattr(procPath_.c_str(), buffer, size);
     }
     ssize_t Get(const char* attribute, char* buffer, std::size_t size) {
-        if (!opened_) {
+        if (byName_) {
             XattrArgs value{reinterpret_cast<std::uintptr_t>(buffer),
                             static_cast<std::uint32_t>(size), 0};
             return ::syscall(kGetXattrAt, folder_, name_, AT_SYMLINK_NOFOLLOW, attribute, &value,
@@ -260,41 +261,37 @@ public:
     }
 
 private:
-    // Opens the file, once; false with errno set where it cannot be reached.
+    // Opens the file; false with errno set where it cannot be reached.
     bool Open() {
-        if (!opened_) {
-            opened_ = true;
-            fd_ = Retried([&] {
-                return ::openat(folder_, name_,
-                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-            });
+        fd_ = Retried([&] {
+            return ::openat(folder_, name_,
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        });
+        if (fd_ < 0) {
             const int readError = errno;
-            if (fd_ < 0 && (fd_ = OpenEntry(folder_, name_)) >= 0) {
-                procPath_ = ProcPath(fd_);
-                if (::access(procPath_.c_str(), F_OK) != 0) {
-                    Close(fd_);
-                    error_ = readError; // the file's own refusal says why
-                }
+            if ((fd_ = OpenEntry(folder_, name_)) < 0)
+                return false;
+            procPath_ = ProcPath(fd_);
+            if (::access(procPath_.c_str(), F_OK) != 0) {
+                errno = readError; // no /proc: the file's own refusal says why
+                return false;
             }
-            struct stat status {};
-            if (fd_ >= 0 && (::fstat(fd_, &status) != 0 || status.st_dev != status_.st_dev ||
-                             status.st_ino != status_.st_ino)) {
-                Close(fd_);
-                error_ = EAGAIN; // replaced since it was looked at
-            }
-            if (fd_ < 0 && error_ == 0)
-                error_ = errno;
         }
-        errno = error_;
-        return fd_ >= 0;
+        struct stat status {};
+        if (::fstat(fd_, &status) != 0)
+            return false;
+        if (status.st_dev != status_.st_dev || status.st_ino != status_.st_ino) {
+            errno = EAGAIN; // replaced since it was looked at
+            return false;
+        }
+        return true;
     }
 
     int folder_;
     const char* name_;
     const struct stat& status_;
-    bool opened_ = false;
+    bool byName_ = true; // until the kernel answers that it cannot
     int fd_ = -1;
-    int error_ = 0;
     std::string procPath_;
 };
 
